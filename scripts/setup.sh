@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# One-time (and idempotent) machine set-up: Debian packages, JUCE, npm packages.
+# Quick when everything is already in place.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  # toolchain and build
+  build-essential cmake ninja-build pkg-config ccache dpkg-dev python3
+  # JUCE on Linux
+  libasound2-dev libjack-jackd2-dev ladspa-sdk libcurl4-openssl-dev
+  libfreetype-dev libfontconfig1-dev
+  libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+  libwebkit2gtk-4.1-dev libglu1-mesa-dev mesa-common-dev libgtk-3-dev
+  # the system copies of the libraries Debian strips from JUCE
+  zlib1g-dev libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
+  xvfb xauth x11-apps imagemagick chromium ffmpeg
+  # page build
+  nodejs
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+"$repo/scripts/fetch-juce.sh"
+
+if [ -f "$repo/package-lock.json" ]; then
+  stamp="$repo/node_modules/.vorlund-lock.sha256"
+  want=$(sha256sum "$repo/package-lock.json" | cut -d' ' -f1)
+  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+    (cd "$repo" && npm ci --no-audit --no-fund --loglevel=error)
+    echo "$want" > "$stamp"
+  fi
+fi
