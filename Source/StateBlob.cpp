@@ -1,0 +1,24 @@
+#include "StateBlob.h"
+
+namespace vorlund
+{
+
+void saveState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destData)
+{
+    // copyState flushes changed values into the tree and copies it under the
+    // container's lock; the XML is written outside it, from the copy.
+    if (auto xml = parameters.copyState().createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+void restoreState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+} // namespace vorlund

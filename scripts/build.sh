@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Configures and builds everything into build/ (or $VORLUND_BUILD_DIR).
+# Extra arguments go to CMake's configure step, e.g. -DVORLUND_TSAN=ON.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${VORLUND_BUILD_DIR:-$repo/build}
+cache=${VORLUND_CACHE:-$HOME/.cache/vorlund}
+
+export CCACHE_DIR=${CCACHE_DIR:-$cache/ccache}
+export CCACHE_BASEDIR=$repo
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+
+cmake -S "$repo" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  "$@"
+
+# The LV2 and VST3 steps load the plug-in to write its manifests, and the
+# linked web view needs an X display to load.
+if [ -n "${DISPLAY:-}" ]; then
+  cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}"
+else
+  xvfb-run -a cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}"
+fi
