@@ -1,0 +1,152 @@
+// Render values of the face: everything the template binds, computed from the state
+// and the constants alone on every render. Handlers are fresh closures over the
+// lane or option they belong to.
+function faceView(c) {
+  const s = c.state;
+  const lanes = c.channels();
+  const tp = s.peakMode === "tp";
+
+  const ticksS = TICK_LEVELS.map((db, i) => {
+    const cal = CAL_LEVELS.indexOf(db) >= 0;
+    return {
+      label: db > 0 ? "+" + db : String(db),
+      left: pxText(c.xS(db)),
+      tf: i === 0 ? "translateX(0)" : i === TICK_LEVELS.length - 1 ? "translateX(-100%)" : "translateX(-50%)",
+      color: db === 0 ? "var(--zero-line)" : cal ? "#E58FAD" : "#6b6b6b",
+      line: cal ? "var(--grid-cal)" : "var(--grid-line)",
+    };
+  });
+
+  const pickLook = (on) => (on ? LOOK.pick.on : LOOK.pick.off);
+  const refOptsS = CAL_LEVELS.map((db) => {
+    const look = pickLook(db === s.refS);
+    return {
+      label: String(db),
+      pick: () => c.pickRef(db),
+      bg: look.bg, fg: look.fg, border: look.border, shadow: look.shadow,
+    };
+  });
+
+  const segOpts = (opts, current, bind, stateKey) =>
+    opts.map((o) => {
+      const look = o.key === current ? LOOK.seg.on : LOOK.seg.off;
+      return {
+        label: o.label,
+        pick: () => c.pick(stateKey, o.key, bind, o.host),
+        bg: look.bg, fg: look.fg, shadow: look.shadow,
+      };
+    });
+
+  const targetOpts = TARGETS.map((t) => {
+    const on = t.key === s.target;
+    const look = pickLook(on);
+    return {
+      label: t.label,
+      lu: String(t.lu),
+      pick: () => c.pick("target", t.key, "target", t.host),
+      bg: look.bg, fg: look.fg, border: look.border, shadow: look.shadow,
+      sub: on ? "rgba(240,240,240,0.72)" : "var(--text-faint)",
+    };
+  });
+
+  const row = (lane, v) => ({ tag: lane.tag, value: c.fmt(v), color: "var(--text-primary)" });
+  const fieldsS = [
+    { label: "RMS", unit: "dB", rows: lanes.map((l) => row(l, l.avg)) },
+    { label: "PEAK", unit: tp ? "dBTP" : "dB", rows: lanes.map((l) => row(l, l.peak)) },
+  ];
+
+  const mutes = s.mutes || {};
+  const solos = s.solos || {};
+  const anySolo = lanes.some((l) => !!solos[l.tag]);
+  const barsS = lanes.map((l, n) => {
+    const muted = !!mutes[l.tag];
+    const soloed = !!solos[l.tag];
+    const audible = !muted && (!anySolo || soloed);
+    const m = muted ? LOOK.lane.on : LOOK.lane.off;
+    const o = soloed ? LOOK.lane.on : LOOK.lane.off;
+    return {
+      tag: l.tag,
+      avgW: pxText(c.xS(l.avg)),
+      peakW: pxText(c.xS(l.peak)),
+      laneOp: audible ? 1 : 0.24,
+      muteBind: "mute." + n,
+      soloBind: "solo." + n,
+      toggleMute: () => c.toggleLaneFlag("mutes", "mute." + n, l.tag),
+      toggleSolo: () => c.toggleLaneFlag("solos", "solo." + n, l.tag),
+      muteBg: m.bg, muteBd: m.bd, muteIcon: m.icon, muteSh: m.sh,
+      soloBg: o.bg, soloBd: o.bd, soloIcon: o.icon, soloSh: o.sh,
+    };
+  });
+
+  const wmLook = s.wmPress ? ["var(--wm-press)", "var(--wm-press-orin)"]
+    : s.wmHot ? ["var(--wm-hot)", "var(--wm-hot-orin)"]
+    : ["var(--text-primary)", "var(--accent)"];
+
+  const tipsLook = s.tooltips ? LOOK.tipsButton.on : LOOK.tipsButton.off;
+  const tipText = s.tooltips && s.tipKey != null ? TIPS[s.tipKey] : undefined;
+  const tip = tipText
+    ? { show: true, title: tipText.title, body: tipText.body, x: s.tipX + "px", y: s.tipY + "px",
+        transform: s.tipBelow ? "translate(-50%,0)" : "translate(-50%,-100%)" }
+    : { show: false, title: "", body: "", x: "0px", y: "0px", transform: "translate(-50%,0)" };
+
+  const reading = s.lufsMode === "m" ? s.mLufs : s.lufsMode === "s" ? s.sLufs : s.iLufs;
+  const target = c.TARGETS.find((t) => t.key === s.target) || c.TARGETS[1];
+  const dev = reading - target.lu;
+  const band = devBand(dev);
+  const dir = devDirection(dev);
+
+  const crest = s.peak - s.avg;
+
+  return {
+    skin: s.skin,
+    ticksS,
+    refOptsS,
+    encOpts: segOpts(ENC_OPTS, s.encoding, "encoding", "encoding"),
+    peakOpts: segOpts(PEAK_OPTS, s.peakMode, "peak.mode", "peakMode"),
+    lufsModeOpts: segOpts(LUFS_OPTS, s.lufsMode, "lufs.mode", "lufsMode"),
+    targetOpts,
+    fieldsS,
+    barsS,
+    showRms: s.showRms,
+    showPeak: s.showPeak,
+    rmsOp: s.showRms ? 1 : 0.32,
+    peakOp: s.showPeak ? 1 : 0.32,
+    toggleRms: () => c.toggleFlag("showRms", "show.rms"),
+    togglePeak: () => c.toggleFlag("showPeak", "show.peak"),
+    wmHalv: wmLook[0],
+    wmOrin: wmLook[1],
+    wmEnter: () => c.setState({ wmHot: true }),
+    wmLeave: () => c.setState({ wmHot: false, wmPress: false }),
+    wmDown: () => c.setState({ wmPress: true }),
+    wmUp: () => c.setState({ wmPress: false }),
+    wordmarkOpen: () => c.openSite(),
+    tipTog: () => c.toggleFlag("tooltips", "help.tooltips"),
+    tipBg: tipsLook.bg,
+    tipSh: tipsLook.sh,
+    tipFg: tipsLook.fg,
+    manClick: () => c.openManual(),
+    tip,
+    skinLabel: s.skin === "dark" ? "Light" : "Dark",
+    toggleDark: () => c.toggleSkin(),
+    refLeftS: pxText(c.xS(s.refS)),
+    zeroLeftS: pxText(c.xS(0)),
+    corrLeft: ((s.corr + 1) / 2 * 100).toFixed(1) + "%",
+    corrVal: signedFixed(s.corr, 2),
+    lufsVal: c.fmt(reading),
+    targetLabel: target.label,
+    targetLu: String(target.lu),
+    devStr: signedFixed(dev, 1),
+    devColor: band.color,
+    devGlow: band.glow,
+    dirWord: dir.word,
+    dirArrow: dir.arrow,
+    crestStr: crest.toFixed(1),
+    crestRefStr: c.CRESTFLOOR.toFixed(1),
+    crestColor: Math.abs(crest - c.CRESTFLOOR) <= 1 ? "var(--text-primary)" : "var(--accent)",
+    peakMomStr: c.fmt(s.peak),
+    heldPeakStr: c.fmt(s.heldPeak),
+    overCount: String(s.overCount),
+    overColor: s.overCount > 0 ? "var(--accent)" : "var(--text-faint)",
+    resetHold: () => c.resetHold(),
+  };
+}
