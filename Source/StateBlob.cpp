@@ -19,6 +19,18 @@ void restoreState (juce::AudioProcessorValueTreeState& parameters, const void* d
         return;
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // The container adds a bare child for each parameter the blob lacked, and
+    // such a child would be saved without a value and later restore the
+    // default. Give it the value the parameter kept, so a save loses nothing.
+    for (auto child : parameters.state)
+    {
+        if (child.hasProperty ("value"))
+            continue;
+
+        if (auto* param = parameters.getParameter (child.getProperty ("id").toString()))
+            child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
+    }
 }
 
 } // namespace vorlund

@@ -2,6 +2,6 @@
 
 #include "../PluginProcessor.h"
 
-WebUiEditor::WebUiEditor (VorlundProcessor& processor) : AudioProcessorEditor (processor) { setSize (1024, 512); }
+WebUiEditor::WebUiEditor (VorlundProcessor& owner) : AudioProcessorEditor (owner) { setSize (1024, 512); }
 
 WebUiEditor::~WebUiEditor() = default;

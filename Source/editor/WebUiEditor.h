@@ -8,7 +8,7 @@ class VorlundProcessor;
 class WebUiEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit WebUiEditor (VorlundProcessor& processor);
+    explicit WebUiEditor (VorlundProcessor& owner);
     ~WebUiEditor() override;
 
 private:
