@@ -1,0 +1,155 @@
+// Compiles a template once into builders; each render runs the builders against a
+// scope and returns React nodes keyed by position, so the DOM stays put between renders.
+
+// Text of line breaks and tabs only is layout in the source, not content.
+const LAYOUT_ONLY_TEXT = /^[\n\r\t\f]*$/;
+
+function nameForMessages(ctx) {
+  return (ctx && ctx.__name) || 'template';
+}
+
+function compileTemplate(html, host) {
+  const R = reactLib();
+  const env = { h: R.createElement, Fragment: R.Fragment, isValidElement: R.isValidElement, host: host, helmets: 0 };
+  const holder = document.createElement('template');
+  holder.innerHTML = encodeCase(html);
+  const content = holder.content;
+  const elements = content.querySelectorAll('*');
+  for (let i = 0; i < elements.length; i++) elements[i].setAttribute('data-dc-tpl', String(i));
+  const annotated = holder.innerHTML;
+  const builders = buildChildren(content, env);
+  return {
+    annotated: annotated,
+    render: (scope, ctx) => builders.map((build, i) => build(scope || {}, ctx, i)),
+  };
+}
+
+function buildChildren(parent, env) {
+  const builders = [];
+  for (let node = parent.firstChild; node; node = node.nextSibling) {
+    const build = buildNode(node, env);
+    if (build) builders.push(build);
+  }
+  return builders;
+}
+
+function renderChildren(builders, scope, ctx) {
+  return builders.map((build, i) => build(scope, ctx, i));
+}
+
+function buildNode(node, env) {
+  if (node.nodeType === 3) return buildText(node.nodeValue, env);
+  if (node.nodeType !== 1) return null;
+  switch (node.localName) {
+    case 'sc-for': return buildFor(node, env);
+    case 'sc-if': return buildIf(node, env);
+    case 'sc-helmet': return buildHelmet(node, env);
+    case 'dc-import':
+    case 'x-import': return buildUnsupportedImport(node, env);
+    default: return buildElement(node, env);
+  }
+}
+
+function buildText(text, env) {
+  if (text.indexOf('{{') < 0) {
+    if (LAYOUT_ONLY_TEXT.test(text)) return null;
+    return () => text;
+  }
+  const parts = splitBindings(text);
+  return (scope, ctx, key) => {
+    const nodes = parts.map((part) => (part.expr === undefined ? part.text : interpolate(part.expr, scope, ctx, env)));
+    return env.h(env.Fragment, { key: key }, ...nodes);
+  };
+}
+
+function interpolate(expr, scope, ctx, env) {
+  const value = resolve(scope, expr);
+  if (value === undefined) {
+    const shown = expr.trim();
+    if (document.body && document.body.hasAttribute('data-dc-editor-on')) {
+      return env.h('span', { className: 'sc-interp sc-unresolved' }, '{{ ' + shown + ' }}');
+    }
+    const name = nameForMessages(ctx);
+    warnOnce(name, '{{' + shown, `[dc-runtime] ${name}: {{ ${shown} }} never resolved \u2014 rendered as empty`);
+    return null;
+  }
+  if (env.isValidElement(value) || Array.isArray(value)) return value;
+  if (value === null || typeof value === 'boolean') return null;
+  return env.h('span', { className: 'sc-interp' }, String(value));
+}
+
+function buildFor(node, env) {
+  const listText = node.getAttribute('list') || '';
+  const listOf = compileAttr(listText);
+  const as = node.getAttribute('as') || 'item';
+  const children = buildChildren(node, env);
+  return (scope, ctx, key) => {
+    const list = listOf(scope);
+    if (!Array.isArray(list)) {
+      if (list !== undefined && list !== null) {
+        const name = nameForMessages(ctx);
+        warnOnce(name, 'sc-for' + listText, `[dc-runtime] ${name}: sc-for list="${listText}" is not an array (${typeof list})`);
+      }
+      return null;
+    }
+    const rows = list.map((item, i) => {
+      const rowScope = Object.create(scope);
+      rowScope[as] = item;
+      rowScope.$index = i;
+      return env.h(env.Fragment, { key: i }, ...renderChildren(children, rowScope, ctx));
+    });
+    return env.h(env.Fragment, { key: key }, rows);
+  };
+}
+
+function buildIf(node, env) {
+  const valueOf = compileAttr(node.getAttribute('value') || '');
+  const children = buildChildren(node, env);
+  return (scope, ctx, key) => (valueOf(scope) ? env.h(env.Fragment, { key: key }, ...renderChildren(children, scope, ctx)) : null);
+}
+
+function buildHelmet(node, env) {
+  const apply = env.host.helmet(node, env.helmets++);
+  return (scope, ctx) => {
+    apply(ctx);
+    return null;
+  };
+}
+
+// Nested and external components are not part of this runtime; show where one was asked for.
+function buildUnsupportedImport(node, env) {
+  const error = `<${node.localName}> is not available in this runtime`;
+  const size = node.getAttribute('hint-size');
+  return (scope, ctx, key) => env.host.placeholder({ key: key, name: nameForMessages(ctx), error: error, size: size });
+}
+
+function buildElement(node, env) {
+  const tag = node.localName.startsWith('sc-raw-') ? node.localName.slice('sc-raw-'.length) : node.localName;
+  const number = node.getAttribute('data-dc-tpl');
+  const props = [];
+  const pseudoClasses = [];
+  for (const attr of Array.from(node.attributes)) {
+    const name = attr.name;
+    if (name === 'sc-name' || name === 'data-dc-tpl' || name === 'hint-size') continue;
+    if (name.startsWith('style-') && name.length > 'style-'.length) {
+      pseudoClasses.push(env.host.pseudoClass(name.slice('style-'.length), attr.value));
+      continue;
+    }
+    props.push({ name: propNameOf(name), valueOf: compileAttr(attr.value) });
+  }
+  const extraClass = pseudoClasses.join(' ');
+  const children = buildChildren(node, env);
+  return (scope, ctx, key) => {
+    const out = { 'data-dc-tpl': number };
+    for (const prop of props) {
+      let value = prop.valueOf(scope);
+      if (prop.name === 'style' && typeof value === 'string') value = cssToObj(value);
+      else if (prop.name === 'value' && value === undefined) value = '';
+      else if (prop.name === 'checked' && value === undefined) value = false;
+      out[prop.name] = value;
+    }
+    if (extraClass) out.className = out.className == null || out.className === '' ? extraClass : out.className + ' ' + extraClass;
+    out.key = key;
+    return children.length ? env.h(tag, out, ...renderChildren(children, scope, ctx)) : env.h(tag, out);
+  };
+}
