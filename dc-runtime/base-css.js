@@ -3,7 +3,8 @@
 const BASE_CSS = [
   '.sc-placeholder{box-sizing:border-box;background:rgba(255,255,255,.3);border:1px solid rgba(0,0,0,.5);border-radius:2px;overflow:hidden}',
   '.sc-placeholder-error{font:11px monospace;color:rgba(0,0,0,.7);padding:4px 8px;overflow-wrap:anywhere;word-break:break-word}',
-  '.sc-interp.sc-unresolved{font-family:monospace;font-size:.85em;color:rgba(0,0,0,.5);background:rgba(0,0,0,.05);border-radius:3px;padding:0 3px}',
+  // "monospace" alone would scale em sizes by the browser's smaller monospace default.
+  '.sc-interp.sc-unresolved{font-family:monospace,monospace;font-size:.85em;color:rgba(0,0,0,.5);background:rgba(0,0,0,.05);border-radius:3px;padding:0 3px}',
   '.sc-host.sc-has-error{position:relative}',
   '.sc-logic-error{position:absolute;top:8px;left:8px;z-index:2147483647;max-width:60ch;padding:6px 10px;' +
     'color:#fff;font:12px/1.4 monospace;background:#b00020;border-radius:4px;white-space:pre-wrap;pointer-events:none}',

@@ -129,6 +129,14 @@ describe('logic and render failures', () => {
         placeholderTitle: placeholder.title,
         placeholderError: placeholder.querySelector('.sc-placeholder-error').textContent,
         face: !!document.getElementById('face'),
+        look: (() => {
+          const box = getComputedStyle(placeholder);
+          const text = getComputedStyle(placeholder.querySelector('.sc-placeholder-error'));
+          return {
+            box: [box.backgroundColor, box.borderTopWidth, box.borderTopStyle, box.borderTopColor, box.borderTopLeftRadius, box.width, box.height],
+            text: [text.fontSize, /monospace/.test(text.fontFamily), text.color, text.paddingTop, text.paddingLeft],
+          };
+        })(),
       };
     });
     assert.equal(shown.hostClass, 'sc-host sc-has-error');
@@ -136,6 +144,10 @@ describe('logic and render failures', () => {
     assert.equal(shown.placeholderError, shown.badge);
     assert.equal(shown.placeholderTitle, 'render');
     assert.equal(shown.face, false);
+    assert.deepEqual(shown.look, {
+      box: ['rgba(255, 255, 255, 0.3)', '1px', 'solid', 'rgba(0, 0, 0, 0.5)', '2px', `${await tab.page.$eval('.sc-host', (h) => h.clientWidth)}px`, '60px'],
+      text: ['11px', true, 'rgba(0, 0, 0, 0.7)', '4px', '8px'],
+    });
     assert.ok(consoleTexts(tab, 'error').some((t) => t.startsWith('[dc-runtime] render error in <render>:')));
     assert.deepEqual(tab.errors, []);
     await tab.page.close();

@@ -62,5 +62,11 @@ describe('template warnings', () => {
     const chips = await tab.page.$$eval('#face p .sc-interp.sc-unresolved', (els) => els.map((e) => e.textContent));
     assert.deepEqual(chips, ['{{ missing.a }}', '{{ missing.a }}', '{{ other }}', '{{ missing.a }}']);
     assert.equal(consoleTexts(tab, 'warning').length, 4);
+    const look = await tab.page.$eval('.sc-unresolved', (el) => {
+      const c = getComputedStyle(el);
+      const parentSize = parseFloat(getComputedStyle(el.parentElement).fontSize);
+      return [/monospace/.test(c.fontFamily), parseFloat(c.fontSize) / parentSize, c.color, c.backgroundColor, c.borderTopLeftRadius, c.paddingTop, c.paddingLeft];
+    });
+    assert.deepEqual(look, [true, 0.85, 'rgba(0, 0, 0, 0.5)', 'rgba(0, 0, 0, 0.05)', '3px', '0px', '3px']);
   });
 });
