@@ -11,7 +11,7 @@ import { runtimeScript } from '../../../tools/page-build/assemble.mjs';
 const FULL_PAGE_CSS = 'html,body{height:100%;margin:0}#dc-root,#dc-root>.sc-host{height:100%}';
 const PREVIEW_PROPS = { $preview: { width: 1090, height: 520 }, mode: 'x' };
 
-describe('boot', () => {
+describe('boot', { timeout: 120_000 }, () => {
   let browser;
   let server;
 

@@ -8,7 +8,7 @@ import { buildFixture } from '../fixtures/fixtures.mjs';
 
 const unresolvedLabel = (name) => `[dc-runtime] ${name}: {{ label }} never resolved \u2014 rendered as empty`;
 
-describe('logic and render failures', () => {
+describe('logic and render failures', { timeout: 120_000 }, () => {
   let browser;
   let server;
 

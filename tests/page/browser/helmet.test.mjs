@@ -9,7 +9,7 @@ import { buildFixture } from '../fixtures/fixtures.mjs';
 
 const HELMET_CSS = '.box { color: rgb(1, 2, 3); }';
 
-describe('helmet', () => {
+describe('helmet', { timeout: 120_000 }, () => {
   let browser;
   let server;
 

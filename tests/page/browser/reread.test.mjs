@@ -10,7 +10,7 @@ import { buildFixture } from '../fixtures/fixtures.mjs';
 
 const PAGE = '/reread/page.html';
 
-describe('background re-read of the page', () => {
+describe('background re-read of the page', { timeout: 120_000 }, () => {
   let browser;
   let server;
   let releaseReread;

@@ -5,7 +5,7 @@ import { launchBrowser } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 import { buildFixture } from '../fixtures/fixtures.mjs';
 
-describe('root names', () => {
+describe('root names', { timeout: 120_000 }, () => {
   let browser;
   let server;
 

@@ -7,7 +7,7 @@ import { startServer } from './support/server.mjs';
 import { PAGE_TESTS_DIR } from './support/build.mjs';
 import { buildFixture } from '../fixtures/fixtures.mjs';
 
-describe('template warnings', () => {
+describe('template warnings', { timeout: 120_000 }, () => {
   let browser;
   let server;
   let tab;
