@@ -278,15 +278,17 @@ describe('demo without a host', () => {
     for (let i = 0; i < ticks; i++) {
       await demo.page.clock.runFor(TICK_MS);
       const f = await demo.page.evaluate(() => ({
-        peaks: [...document.querySelectorAll('.vd-field[data-field="PEAK"] .vd-field-value')].map((e) => e.textContent),
+        // Marker positions carry the lane peaks to 0.1 px, about 0.006 dB.
+        peaks: [...document.querySelectorAll('.vd-peak')].map((e) => (parseFloat(e.style.left) / 806) * 46 - 40),
         rms: [...document.querySelectorAll('.vd-field[data-field="RMS"] .vd-field-value')].map((e) => Number(e.textContent)),
         over: Number(document.querySelector('.vd-over').textContent),
         crest: Number(document.querySelector('.vd-crest-val').textContent),
         truePeak: Number(document.querySelector('.vd-tp-val').textContent),
       }));
       // True-peak mode: the lane peaks shown already carry the 0.6 dB the counter adds.
-      assert.ok(!f.peaks.includes('-1.0'), 'a peak this close to the threshold cannot be judged from its text');
-      const over = Math.max(...f.peaks.map(Number)) > -1;
+      const top = Math.max(...f.peaks);
+      assert.ok(Math.abs(top + 1) > 0.005, `a peak at ${top} is too close to the threshold to judge`);
+      const over = top > -1;
       if (over && !wasOver) crossings++;
       wasOver = over;
       count = f.over;
