@@ -1,14 +1,111 @@
 #include "MeterSnapshot.h"
 
+#include "Levels.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace vorlund
 {
+namespace
+{
+int clampLane (int lane) noexcept { return std::clamp (lane, 0, 1); }
 
-float MeterSnapshot::rmsDb (int) const noexcept { return floorDb; }
-float MeterSnapshot::peakDb (int) const noexcept { return floorDb; }
-float MeterSnapshot::correlation() const noexcept { return 0.0f; }
-float MeterSnapshot::momentaryLufs() const noexcept { return floorDb; }
-float MeterSnapshot::shortTermLufs() const noexcept { return floorDb; }
-float MeterSnapshot::integratedLufs() const noexcept { return floorDb; }
+// Mean of the valid entries of a block ring, as a level.
+float windowLufs (const std::vector<double>& ring, const std::atomic<std::int32_t>& fill) noexcept
+{
+    const auto count = fill.load (std::memory_order_acquire);
+
+    if (count <= 0)
+        return MeterSnapshot::floorDb;
+
+    double sum = 0.0;
+
+    for (std::int32_t i = 0; i < count; ++i)
+        sum += loadEntry (ring, static_cast<std::size_t> (i));
+
+    return static_cast<float> (powerToLufs (sum / count));
+}
+
+// Gating thresholds as powers: -70 LUFS absolute, and 10 LU below the
+// absolute-gated level (a power ratio of 10).
+const double absoluteGatePower = lufsToPower (-70.0);
+constexpr double relativeGateRatio = 10.0;
+} // namespace
+
+float MeterSnapshot::rmsDb (int lane) const noexcept
+{
+    const auto square = meanSquare[static_cast<std::size_t> (clampLane (lane))].load (std::memory_order_relaxed);
+    return static_cast<float> (amplitudeToDb (std::sqrt (square)));
+}
+
+float MeterSnapshot::peakDb (int lane) const noexcept
+{
+    return static_cast<float> (
+        amplitudeToDb (peak[static_cast<std::size_t> (clampLane (lane))].load (std::memory_order_relaxed)));
+}
+
+float MeterSnapshot::correlation() const noexcept
+{
+    const auto lr = corrLR.load (std::memory_order_relaxed);
+    const auto ll = corrLL.load (std::memory_order_relaxed);
+    const auto rr = corrRR.load (std::memory_order_relaxed);
+    const auto norm = std::sqrt (ll * rr);
+
+    if (!(norm > 1.0e-12))
+        return 0.0f;
+
+    return static_cast<float> (std::clamp (lr / norm, -1.0, 1.0));
+}
+
+float MeterSnapshot::momentaryLufs() const noexcept { return windowLufs (momentaryBlocks, momentaryFill); }
+
+float MeterSnapshot::shortTermLufs() const noexcept { return windowLufs (shortTermBlocks, shortTermFill); }
+
+float MeterSnapshot::integratedLufs() const noexcept
+{
+    const auto count = gateHistoryCount.load (std::memory_order_acquire);
+
+    // First pass: the absolute gate.
+    double sum = 0.0;
+    std::int32_t passed = 0;
+
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const auto power = loadEntry (gateHistory, static_cast<std::size_t> (i));
+
+        if (power > absoluteGatePower)
+        {
+            sum += power;
+            ++passed;
+        }
+    }
+
+    if (passed == 0)
+        return floorDb;
+
+    // Second pass: both gates. Blocks below -70 LUFS stay out even when the
+    // relative gate lies lower.
+    const auto gate = std::max (absoluteGatePower, sum / passed / relativeGateRatio);
+    sum = 0.0;
+    passed = 0;
+
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const auto power = loadEntry (gateHistory, static_cast<std::size_t> (i));
+
+        if (power > gate)
+        {
+            sum += power;
+            ++passed;
+        }
+    }
+
+    if (passed == 0)
+        return floorDb;
+
+    return static_cast<float> (powerToLufs (sum / passed));
+}
 
 void MeterSnapshot::resetPeakHold() noexcept
 {

@@ -1,44 +1,72 @@
 #pragma once
 
+#include "KWeighting.h"
+#include "LaneControls.h"
+#include "LaneRouter.h"
+#include "LevelMeters.h"
+#include "LoudnessBlocks.h"
 #include "MeterSnapshot.h"
+#include "TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vorlund
 {
 
-enum class Encoding
-{
-    stereo = 0,
-    midSide = 1,
-    mono = 2
-};
-
-// The lane settings that the output routing reads once per block.
-struct LaneControls
-{
-    Encoding encoding = Encoding::stereo;
-    bool mute[2]{};
-    bool solo[2]{};
-};
-
 // Measures every block into a MeterSnapshot and then routes the lanes of the
 // output in place. Plain C++ with no plug-in or UI code, so that the plug-in,
 // the offline analyzer, the tests and the benchmarks all share it.
+//
+// Lanes: lane 0 is channel 0, lane 1 is channel 1, or channel 0 again for a
+// one-channel buffer. Measurement is always of these two lanes as delivered;
+// the controls change only the output.
+//
+// Threads: prepare() and process() belong to one thread at a time (the host's
+// audio thread) and never overlap; any other thread may read the snapshot at
+// any time, including during prepare().
 class MeteringEngine
 {
 public:
     explicit MeteringEngine (MeterSnapshot& meters) noexcept;
 
-    // Sizes storage, designs the filters and resets every reading. Not real-time.
+    // Sizes storage, designs the filters for the rate, builds the true-peak
+    // oversampler for the channel count and block size, and returns every
+    // reading to its floor (except the last block's true peak). Allocates; not
+    // real-time. The snapshot's storage is sized at the first call and never
+    // moves afterwards.
     void prepare (double sampleRate, int maximumBlockSize, int numInputChannels);
 
-    // Measures the block as delivered, then applies the lane routing in place.
+    // Real-time: measures the block exactly as delivered (levels, correlation,
+    // K-weighted 100 ms blocks, then the block's true peak), then applies the
+    // lane routing to channels 0 and 1 in place. An empty block measures
+    // nothing but still lets the lane gains follow the controls. No
+    // allocation, no lock, no wait.
     void process (juce::AudioBuffer<float>& buffer, const LaneControls& controls) noexcept;
 
+    // Optional: called with each 100 ms block's power as it closes, on the
+    // thread that calls process(). Set it while no block is being processed.
+    void setBlockObserver (LoudnessBlockObserver* observer) noexcept { loudness.setObserver (observer); }
+
+    // Inspection, for tests and tools.
+    double getSampleRate() const noexcept { return sampleRate; }
+    const LevelCoefficients& getLevelCoefficients() const noexcept { return levelCoefficients; }
+    const KWeighting& getKWeighting() const noexcept { return kWeighting; }
+    const LoudnessBlocks& getLoudnessBlocks() const noexcept { return loudness; }
+    const TruePeakDetector& getTruePeakDetector() const noexcept { return truePeak; }
+    const LaneRouter& getLaneRouter() const noexcept { return router; }
+
 private:
+    void resetMeters() noexcept;
+    void measureSamples (const float* left, const float* right, int numSamples) noexcept;
+
     MeterSnapshot& meters;
     double sampleRate = 48000.0;
+    LevelCoefficients levelCoefficients;
+    KWeighting kWeighting;
+    KWeighting::State kState{};
+    LoudnessBlocks loudness;
+    TruePeakDetector truePeak;
+    LaneRouter router;
 };
 
 } // namespace vorlund
