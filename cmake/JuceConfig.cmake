@@ -16,18 +16,18 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORLUND_SYSTEM_FLAC REQUIRED IMPORTED_TARGET flac)
 
 # Our own static libraries contain only our code; the executables that link
-# them compile the JUCE modules once each. These give our sources the JUCE
-# headers and the same configuration without pulling module sources in.
-function(vorlund_use_juce_headers target)
+# them compile the JUCE modules once each. This gives a target (PRIVATE) or its
+# users (INTERFACE) the JUCE headers and the shared configuration without
+# pulling module sources in.
+function(vorlund_juce_headers target scope)
     get_target_property(juce_modules_dir juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
-    target_include_directories(${target} SYSTEM PRIVATE ${juce_modules_dir})
+    target_include_directories(${target} SYSTEM ${scope} ${juce_modules_dir})
     set(available)
     foreach(module IN LISTS ARGN)
         list(APPEND available JUCE_MODULE_AVAILABLE_${module}=1)
     endforeach()
-    target_compile_definitions(${target} PRIVATE
+    target_compile_definitions(${target} ${scope}
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-        JUCE_STANDALONE_APPLICATION=0
         $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
         $<$<PLATFORM_ID:Linux>:LINUX=1>
         ${available}
@@ -37,4 +37,8 @@ endfunction()
 # Warnings: JUCE's recommended set for our code, kept free of warnings.
 function(vorlund_warnings target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
+endfunction()
+
+function(vorlund_use_juce_headers target)
+    vorlund_juce_headers(${target} PRIVATE ${ARGN})
 endfunction()

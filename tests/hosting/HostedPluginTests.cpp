@@ -160,6 +160,6 @@ TEST_P (HostedPluginTest, StateSavedFromOneInstanceRestoresIntoAnother)
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest,
                           ::testing::Values (FormatCase{ "VST3", VORLUND_VST3_PATH },
                                              FormatCase{ "LV2", VORLUND_LV2_PATH }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& instance) { return std::string (instance.param.name); });
 
 } // namespace

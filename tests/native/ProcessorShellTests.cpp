@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P (
                        LayoutCase{ "OneDiscrete", Set::discreteChannels (1), Set::discreteChannels (1), false },
                        LayoutCase{ "LCR", Set::createLCR(), Set::createLCR(), false },
                        LayoutCase{ "FivePointOne", Set::create5point1(), Set::create5point1(), false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& instance) { return std::string (instance.param.name); });
 
 TEST (ProcessorShell, DeclaresOneStereoInputAndOutputBus)
 {
@@ -157,6 +157,6 @@ TEST_P (PassThroughTest, AudioLeavesUnchangedAndMidiIsIgnored)
 
 INSTANTIATE_TEST_SUITE_P (Layouts, PassThroughTest,
                           ::testing::Values (PassCase{ "Stereo", Set::stereo() }, PassCase{ "Mono", Set::mono() }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& instance) { return std::string (instance.param.name); });
 
 } // namespace
