@@ -1,0 +1,146 @@
+#include "AudioFileSource.h"
+
+#include "FlacEndCheck.h"
+#include "ShortReadWatch.h"
+
+namespace vorlund::analyzer
+{
+
+namespace
+{
+juce::AudioFormatManager& supportedFormats()
+{
+    static juce::AudioFormatManager formats;
+    if (formats.getNumKnownFormats() == 0)
+    {
+        formats.registerFormat (new juce::WavAudioFormat(), true);
+        formats.registerFormat (new juce::AiffAudioFormat(), false);
+        formats.registerFormat (new juce::FlacAudioFormat(), false);
+    }
+    return formats;
+}
+
+juce::String describeLength (juce::int64 frames, double sampleRate)
+{
+    return juce::String (frames) + " samples (" + juce::String (static_cast<double> (frames) / sampleRate, 3) + " s)";
+}
+
+bool isFlac (const juce::AudioFormatReader& reader) { return reader.getFormatName() == "FLAC file"; }
+} // namespace
+
+AudioFileSource::AudioFileSource (std::unique_ptr<juce::AudioFormatReader> formatReader, ShortReadWatch* readWatch)
+    : reader (std::move (formatReader)), watch (readWatch)
+{
+}
+
+AudioFileSource::~AudioFileSource() = default;
+
+std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, juce::String& whyNot)
+{
+    if (file.isDirectory())
+    {
+        whyNot = "is a folder, not an audio file";
+        return nullptr;
+    }
+    if (!file.existsAsFile())
+    {
+        whyNot = "no such file";
+        return nullptr;
+    }
+    if (file.getSize() == 0)
+    {
+        whyNot = "empty file (0 bytes)";
+        return nullptr;
+    }
+
+    auto fileStream = std::make_unique<juce::FileInputStream> (file);
+    if (fileStream->failedToOpen())
+    {
+        whyNot = "cannot be opened: " + fileStream->getStatus().getErrorMessage();
+        return nullptr;
+    }
+
+    auto watchOwner = std::make_unique<ShortReadWatch> (
+        std::make_unique<juce::BufferedInputStream> (fileStream.release(), 1 << 16, true));
+    auto* watch = watchOwner.get();
+    std::unique_ptr<juce::AudioFormatReader> reader (supportedFormats().createReaderFor (std::move (watchOwner)));
+    if (reader == nullptr)
+    {
+        whyNot = "not a WAV, AIFF or FLAC file";
+        return nullptr;
+    }
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+    {
+        whyNot = "has " + juce::String (reader->numChannels) + " channels; only mono and stereo can be measured";
+        return nullptr;
+    }
+    if (!(reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate))
+    {
+        whyNot = "unsupported sample rate of " + juce::String (reader->sampleRate)
+                 + " Hz (8000 to 768000 Hz can be measured)";
+        return nullptr;
+    }
+    if (reader->lengthInSamples <= 0)
+    {
+        whyNot = "contains no audio (0 samples)";
+        return nullptr;
+    }
+
+    const bool flac = isFlac (*reader);
+    std::unique_ptr<AudioFileSource> source (new AudioFileSource (std::move (reader), flac ? nullptr : watch));
+
+    if (flac)
+    {
+        // The FLAC decoder reads ahead and meets the end of the file as a
+        // matter of course, so short reads say nothing there.
+        const auto end = checkFlacEnd (file);
+        if (end == FlacEnd::truncated)
+        {
+            whyNot = source->truncationReason();
+            return nullptr;
+        }
+        if (end == FlacEnd::unreadable)
+        {
+            whyNot = "damaged FLAC stream";
+            return nullptr;
+        }
+        return source;
+    }
+
+    // From here on every short read means missing audio data.
+    watch->arm();
+    juce::AudioBuffer<float> lastFrame (source->numChannels(), 1);
+    if (!source->read (lastFrame, source->numFrames() - 1, 1))
+    {
+        whyNot = source->truncationReason();
+        return nullptr;
+    }
+    return source;
+}
+
+double AudioFileSource::sampleRate() const noexcept { return reader->sampleRate; }
+
+int AudioFileSource::numChannels() const noexcept { return static_cast<int> (reader->numChannels); }
+
+juce::int64 AudioFileSource::numFrames() const noexcept { return reader->lengthInSamples; }
+
+juce::String AudioFileSource::formatName() const
+{
+    const auto name = reader->getFormatName();
+    return name.endsWith (" file") ? name.dropLastCharacters (5) : name;
+}
+
+bool AudioFileSource::read (juce::AudioBuffer<float>& dest, juce::int64 startFrame, int frames)
+{
+    const bool readOk = reader->read (&dest, 0, frames, startFrame, true, true);
+    return readOk && (watch == nullptr || !watch->sawShortRead());
+}
+
+juce::String AudioFileSource::truncationReason() const
+{
+    return "truncated: its header announces " + describeLength (numFrames(), sampleRate())
+           + " but the audio data ends early";
+}
+
+} // namespace vorlund::analyzer

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "AnalysisResult.h"
+#include "AudioFileSource.h"
+
+#include <functional>
+#include <optional>
+
+namespace vorlund::analyzer
+{
+
+struct FileAnalysisOutcome
+{
+    std::optional<AnalysisResult> result;
+    juce::String error; // set when result is empty
+};
+
+// Called now and then with the fraction of the file analysed so far.
+using ProgressCallback = std::function<void (double fraction)>;
+
+// Reads the file from start to end through a ProgrammeAnalyser.
+FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress = {});
+
+// The same for a programme already in memory (the demo, tests).
+AnalysisResult analyseBuffer (const juce::AudioBuffer<float>& programme, double sampleRate, int hostBlockSize);
+
+} // namespace vorlund::analyzer

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vorlund::analyzer
+{
+
+struct MeterStreams
+{
+    std::ostream& out;
+    std::ostream& err;
+    bool errIsTerminal = false; // draws the progress bar only then
+};
+
+// The whole command: parses the arguments (without the program name),
+// analyses the demo and every file, prints the reports and one line per file
+// that could not be read, and returns the exit status.
+int runMeter (const std::vector<std::string>& arguments, MeterStreams streams);
+
+} // namespace vorlund::analyzer
