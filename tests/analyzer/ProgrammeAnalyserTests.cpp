@@ -1,0 +1,162 @@
+// How the analyzer feeds the engine and what it makes of the readings.
+#include "TestSignals.h"
+
+#include <DemoProgramme.h>
+#include <FileAnalysis.h>
+#include <ProgrammeAnalyser.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vorlund::analyzer::testing
+{
+namespace
+{
+
+constexpr double rate = 48000.0;
+
+TEST (ProgrammeAnalyser, LoudnessDoesNotDependOnTheHostBlockSize)
+{
+    const auto programme = ProgrammeBuilder (rate, 2).noise (6.0, -30.0, 1).sine (6.0, -18.0, 440.0).build();
+    const auto reference = analyseBuffer (programme, rate, 512);
+    for (int blockSize : { 16, 100, 1000, 4096, 8192 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto result = analyseBuffer (programme, rate, blockSize);
+        EXPECT_NEAR (result.integratedLufs, reference.integratedLufs, 1.0e-4);
+        EXPECT_NEAR (result.maxMomentaryLufs, reference.maxMomentaryLufs, 1.0e-4);
+        EXPECT_NEAR (result.maxShortTermLufs, reference.maxShortTermLufs, 1.0e-4);
+        EXPECT_NEAR (result.maxMomentaryOnBlocksLufs, reference.maxMomentaryOnBlocksLufs, 1.0e-4);
+        EXPECT_NEAR (result.loudnessRangeLu, reference.loudnessRangeLu, 1.0e-4);
+        EXPECT_NEAR (result.maxTruePeakDbtp, reference.maxTruePeakDbtp, 0.05);
+    }
+}
+
+// The fine hop includes every window of the engine's grid, so its maxima can
+// only be higher or equal.
+TEST (ProgrammeAnalyser, FineMaximaAreNeverBelowTheBlockGrid)
+{
+    const auto programme =
+        ProgrammeBuilder (rate, 2).noise (2.0, -40.0, 2).sine (0.35, -20.0).noise (5.0, -35.0, 3).build();
+    const auto result = analyseBuffer (programme, rate, 512);
+    EXPECT_GE (result.maxMomentaryLufs, result.maxMomentaryOnBlocksLufs - 1.0e-6);
+    EXPECT_GE (result.maxShortTermLufs, result.maxShortTermOnBlocksLufs - 1.0e-6);
+}
+
+// The oversampler lags the input, so the analyzer must let it ring out after
+// the last frame or a peak at the very end would be lost.
+TEST (ProgrammeAnalyser, APeakInTheLastSampleReachesTheTruePeak)
+{
+    auto programme = ProgrammeBuilder (rate, 2).silence (1.0).build();
+    programme.setSample (0, programme.getNumSamples() - 1, 0.9f);
+    const auto result = analyseBuffer (programme, rate, 512);
+    EXPECT_NEAR (result.maxTruePeakDbtp, 20.0 * std::log10 (0.9), 0.5);
+}
+
+TEST (ProgrammeAnalyser, MonoIsMeasuredAsBothLanes)
+{
+    const auto mono = ProgrammeBuilder (rate, 1).sine (5.0, -20.0, 997.0).build();
+    const auto stereo = ProgrammeBuilder (rate, 2).sine (5.0, -20.0, 997.0).build();
+    const auto monoResult = analyseBuffer (mono, rate, 512);
+    const auto stereoResult = analyseBuffer (stereo, rate, 512);
+    EXPECT_NEAR (monoResult.integratedLufs, -20.0, 0.05);
+    EXPECT_NEAR (monoResult.integratedLufs, stereoResult.integratedLufs, 1.0e-4);
+    EXPECT_NEAR (monoResult.maxShortTermLufs, stereoResult.maxShortTermLufs, 1.0e-4);
+    EXPECT_EQ (monoResult.numChannels, 1);
+    EXPECT_DOUBLE_EQ (monoResult.correlation, 1.0);
+}
+
+TEST (ProgrammeAnalyser, ShorterThanAWindowReportsWhatThereIs)
+{
+    const auto result = analyseBuffer (ProgrammeBuilder (rate, 2).sine (2.0, -20.0, 997.0).build(), rate, 512);
+    EXPECT_NEAR (result.maxMomentaryLufs, -20.0, 0.05);
+    EXPECT_NEAR (result.maxShortTermLufs, -20.0, 0.05); // 2 s, no complete 3 s window
+    EXPECT_DOUBLE_EQ (result.loudnessRangeLu, 0.0);
+
+    const auto tiny = analyseBuffer (ProgrammeBuilder (rate, 2).sine (0.05, -20.0, 997.0).build(), rate, 512);
+    EXPECT_TRUE (std::isinf (tiny.integratedLufs) && tiny.integratedLufs < 0); // no 100 ms block closed
+    EXPECT_GT (tiny.samplePeakDb[0], -20.1);
+}
+
+TEST (ProgrammeAnalyser, SilenceReadsMinusInfinityEverywhere)
+{
+    const auto result = analyseBuffer (ProgrammeBuilder (rate, 2).silence (5.0).build(), rate, 512);
+    for (double value : { result.integratedLufs, result.maxMomentaryLufs, result.maxShortTermLufs,
+                          result.maxTruePeakDbtp, result.samplePeakDb[0], result.rmsDb[1] })
+        EXPECT_TRUE (std::isinf (value) && value < 0) << value;
+    EXPECT_EQ (result.overCount, 0);
+    EXPECT_DOUBLE_EQ (result.correlation, 0.0);
+}
+
+struct ChannelCase
+{
+    const char* name;
+    std::function<juce::AudioBuffer<float>()> make;
+    double peakLeft, peakRight, rmsLeft, rmsRight, correlation;
+};
+
+void PrintTo (const ChannelCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeProgrammeFigures : public ::testing::TestWithParam<ChannelCase>
+{
+};
+
+TEST_P (WholeProgrammeFigures, PeakRmsAndCorrelation)
+{
+    const auto& c = GetParam();
+    const auto result = analyseBuffer (c.make(), rate, 512);
+    EXPECT_NEAR (result.samplePeakDb[0], c.peakLeft, 0.01);
+    EXPECT_NEAR (result.rmsDb[0], c.rmsLeft, 0.01);
+    if (std::isfinite (c.peakRight))
+    {
+        EXPECT_NEAR (result.samplePeakDb[1], c.peakRight, 0.01);
+        EXPECT_NEAR (result.rmsDb[1], c.rmsRight, 0.01);
+    }
+    else
+    {
+        EXPECT_TRUE (std::isinf (result.samplePeakDb[1]) && std::isinf (result.rmsDb[1]));
+    }
+    EXPECT_NEAR (result.correlation, c.correlation, 0.01);
+}
+
+const double minusInf = -std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P (
+    Signals, WholeProgrammeFigures,
+    ::testing::Values (
+        ChannelCase{ "FullScaleSine", [] { return ProgrammeBuilder (rate, 2).sine (2.0, 0.0, 1000.0).build(); }, 0.0,
+                     0.0, -3.01, -3.01, 1.0 },
+        ChannelCase{ "Opposite", [] { return ProgrammeBuilder (rate, 2).wideSine (2.0, -6.0, -12.0, 1000.0).build(); },
+                     -6.0, -12.0, -9.01, -15.01, -1.0 },
+        ChannelCase{ "LeftOnly",
+                     []
+                     {
+                         auto audio = ProgrammeBuilder (rate, 2).sine (2.0, -10.0, 1000.0).build();
+                         audio.clear (1, 0, audio.getNumSamples());
+                         return audio;
+                     },
+                     -10.0, minusInf, -13.01, minusInf, 0.0 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (DemoProgramme, GivesNumbersWorthReading)
+{
+    const auto programme = makeDemoProgramme (demoSampleRate);
+    EXPECT_EQ (programme.getNumChannels(), 2);
+    const auto result = analyseBuffer (programme, demoSampleRate, 512);
+    EXPECT_GT (result.integratedLufs, -20.0);
+    EXPECT_LT (result.integratedLufs, -8.0);
+    EXPECT_GT (result.loudnessRangeLu, 3.0); // a quiet intro and a loud chorus
+    EXPECT_GT (result.maxTruePeakDbtp, -1.0);
+    EXPECT_GT (result.overCount, 0);
+    EXPECT_LT (result.samplePeakDb[0], 0.0);
+    EXPECT_GT (result.correlation, 0.2);
+    EXPECT_LT (result.correlation, 0.99);
+
+    // The same every time.
+    const auto again = analyseBuffer (makeDemoProgramme (demoSampleRate), demoSampleRate, 512);
+    EXPECT_DOUBLE_EQ (again.integratedLufs, result.integratedLufs);
+}
+
+} // namespace
+} // namespace vorlund::analyzer::testing
