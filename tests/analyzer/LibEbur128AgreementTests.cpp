@@ -52,6 +52,11 @@ const AgreementCase agreementCases[] = {
       [] (ProgrammeBuilder& b) { b.noise (10.0, -14.0, 20, false, 8000.0); } },
     { "InterSamplePeaksStereo48k", 48000.0, 2, FileFormat::wav, true,
       [] (ProgrammeBuilder& b) { b.sine (6.0, -3.0, 12000.0, 45.0).sine (6.0, -6.0, 7919.0, 30.0); } },
+    // Other rates: the fine hop and the block grid follow the rate.
+    { "StepsStereo96k", 96000.0, 2, FileFormat::flac, true,
+      [] (ProgrammeBuilder& b) { b.sine (5.0, -26.0, 440.0).noise (5.0, -18.0, 21, false, 12000.0); } },
+    { "StepsMono22k", 22050.0, 1, FileFormat::wav, true,
+      [] (ProgrammeBuilder& b) { b.noise (5.0, -24.0, 22, false, 5000.0).silence (2.0).sine (5.0, -16.0, 200.0); } },
 };
 
 class LibEbur128Agreement : public ::testing::TestWithParam<AgreementCase>

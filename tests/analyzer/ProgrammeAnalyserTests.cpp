@@ -33,6 +33,45 @@ TEST (ProgrammeAnalyser, LoudnessDoesNotDependOnTheHostBlockSize)
     }
 }
 
+TEST (ProgrammeAnalyser, IntegratedIsTheEngineReadingWithinTheHour)
+{
+    for (const auto& programme :
+         { ProgrammeBuilder (rate, 2).noise (5.0, -30.0, 5).sine (7.0, -12.0, 300.0).build(),
+           ProgrammeBuilder (rate, 1).sine (4.0, -40.0).silence (3.0).sine (4.0, -20.0).build() })
+    {
+        const auto result = analyseBuffer (programme, rate, 512);
+        EXPECT_NEAR (result.integratedLufs, result.engineIntegratedLufs, 1.0e-4);
+    }
+}
+
+// The engine keeps one hour of gating blocks for the live meter; a file
+// report must cover the whole file.
+TEST (ProgrammeAnalyser, AProgrammeLongerThanAnHourIsMeasuredWhole)
+{
+    constexpr double lowRate = 8000.0; // keeps 65 minutes quick
+    const auto levelOf = [] (double dbfs)
+    { return analyseBuffer (ProgrammeBuilder (lowRate, 1).sine (10.0, dbfs).build(), lowRate, 512).integratedLufs; };
+    const double quiet = levelOf (-30.0);
+    const double loud = levelOf (-10.0);
+
+    ProgrammeAnalyser analyser (lowRate, 1);
+    const auto tenSecondsAt = [] (double dbfs) { return ProgrammeBuilder (lowRate, 1).sine (10.0, dbfs).build(); };
+    const auto quietPart = tenSecondsAt (-30.0);
+    const auto loudPart = tenSecondsAt (-10.0);
+    for (int i = 0; i < 360; ++i) // 60 minutes
+        analyser.process (quietPart.getArrayOfReadPointers(), quietPart.getNumSamples());
+    for (int i = 0; i < 30; ++i) // 5 minutes
+        analyser.process (loudPart.getArrayOfReadPointers(), loudPart.getNumSamples());
+    const auto result = analyser.finish();
+
+    // Both passages pass the relative gate, so the whole file is their
+    // duration-weighted power mean.
+    const auto power = [] (double lufs) { return std::pow (10.0, (lufs + 0.691) / 10.0); };
+    const double whole = -0.691 + 10.0 * std::log10 ((3600.0 * power (quiet) + 300.0 * power (loud)) / 3900.0);
+    EXPECT_NEAR (result.integratedLufs, whole, 0.02);
+    EXPECT_NEAR (result.engineIntegratedLufs, quiet, 0.02); // the live meter's first hour
+}
+
 // The fine hop includes every window of the engine's grid, so its maxima can
 // only be higher or equal.
 TEST (ProgrammeAnalyser, FineMaximaAreNeverBelowTheBlockGrid)

@@ -26,8 +26,11 @@ struct AnalysisResult
     std::array<double, 2> rmsDb{};
     double correlation = 0.0;
 
-    // The engine's own maxima, read on its 100 ms block grid as the meter face
-    // would show them; the fine-hop maxima above are never lower.
+    // The engine's own readings as the meter face would show them: its
+    // integrated loudness, which covers at most the first hour, and its
+    // maxima on the 100 ms block grid, which the fine-hop maxima above never
+    // fall below.
+    double engineIntegratedLufs = 0.0;
     double maxMomentaryOnBlocksLufs = 0.0;
     double maxShortTermOnBlocksLufs = 0.0;
 

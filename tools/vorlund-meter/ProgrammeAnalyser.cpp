@@ -1,5 +1,6 @@
 #include "ProgrammeAnalyser.h"
 
+#include "GatedLoudness.h"
 #include "LoudnessBlockGrid.h"
 #include "LoudnessRange.h"
 
@@ -69,11 +70,17 @@ void ProgrammeAnalyser::feedEngine (int numFrames)
     engine.process (block, controls);
 }
 
-void ProgrammeAnalyser::loudnessBlockClosed (double) noexcept
+void ProgrammeAnalyser::loudnessBlockClosed (double power) noexcept
 {
     // Called as each 100 ms block closes, with the snapshot already updated:
     // the readings below are exactly what the meter face would show now.
+    // (This is no audio thread, so the lists may grow here.)
+    lastBlockPowers[static_cast<size_t> (blocksClosed % momentaryBlocks)] = power;
     ++blocksClosed;
+    if (blocksClosed >= momentaryBlocks)
+        gatingBlockPowers.push_back ((lastBlockPowers[0] + lastBlockPowers[1] + lastBlockPowers[2] + lastBlockPowers[3])
+                                     / momentaryBlocks);
+
     if (blocksClosed >= momentaryBlocks)
         maxMomentaryOnBlocks = std::max (maxMomentaryOnBlocks, meters.momentaryLufs());
     if (blocksClosed >= shortTermBlocks)
@@ -94,7 +101,8 @@ AnalysisResult ProgrammeAnalyser::finish()
     result.hostBlockSize = blockSize;
     result.fineHopSamples = fineMaxima.hopLength();
 
-    result.integratedLufs = fromEngineDb (meters.integratedLufs());
+    result.integratedLufs = gatedLoudness (gatingBlockPowers);
+    result.engineIntegratedLufs = fromEngineDb (meters.integratedLufs());
     result.loudnessRangeLu = loudnessRange (shortTermReadings);
     result.maxMomentaryOnBlocksLufs = fromEngineDb (maxMomentaryOnBlocks);
     result.maxShortTermOnBlocksLufs = fromEngineDb (maxShortTermOnBlocks);

@@ -10,6 +10,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <vector>
 
 namespace vorlund::analyzer
@@ -17,9 +18,9 @@ namespace vorlund::analyzer
 
 // Runs a programme through the plug-in's metering engine exactly as a host
 // would, in blocks of a host's size, and gathers what a file report needs:
-// the engine's integrated loudness, true peak and overs, its short-term
-// readings for the loudness range, plus fine-hop loudness maxima and
-// whole-programme channel figures taken alongside.
+// the engine's 100 ms block powers for integrated loudness, its short-term
+// readings for the loudness range, its true peak and overs, plus fine-hop
+// loudness maxima and whole-programme channel figures taken alongside.
 class ProgrammeAnalyser : private LoudnessBlockObserver
 {
 public:
@@ -59,6 +60,8 @@ private:
     std::int64_t framesAnalysed = 0;
     std::int64_t blocksClosed = 0;
     std::vector<double> shortTermReadings;
+    std::array<double, 4> lastBlockPowers{};
+    std::vector<double> gatingBlockPowers;
     float maxMomentaryOnBlocks = MeterSnapshot::floorDb;
     float maxShortTermOnBlocks = MeterSnapshot::floorDb;
 };
