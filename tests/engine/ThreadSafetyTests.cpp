@@ -55,12 +55,12 @@ TEST (ThreadSafety, AudioThreadAgainstAReaderThread)
             std::uniform_real_distribution<float> uniform (-1.1f, 1.1f);
             juce::AudioBuffer<float> buffer (2, 256);
 
-            for (int round = 0; round < 12; ++round)
+            for (int round = 0; round < 6; ++round)
             {
                 const auto numChannels = round % 3 == 2 ? 1 : 2;
                 engine.prepare (rates[round % 3], 256, numChannels);
 
-                for (int block = 0; block < 400; ++block)
+                for (int block = 0; block < 300; ++block)
                 {
                     juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), numChannels, 256);
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the engine's thread-safety test with ThreadSanitizer (VORLUND_TSAN=ON)
+# in its own build directory and runs it: the audio thread against a reader
+# thread that calls every read-out and resets the true-peak hold.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${VORLUND_TSAN_BUILD_DIR:-$repo/build-tsan}
+cache=${VORLUND_CACHE:-$HOME/.cache/vorlund}
+
+export CCACHE_DIR=${CCACHE_DIR:-$cache/ccache}
+export CCACHE_BASEDIR=$repo
+
+cmake -S "$repo" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release -DVORLUND_TSAN=ON \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+cmake --build "$build" --target vorlund_engine_thread_tests --parallel "${VORLUND_JOBS:-2}"
+
+# Any report fails the run. TSan's shadow memory needs the classic address
+# layout, which high ASLR entropy on newer kernels can break.
+export TSAN_OPTIONS="halt_on_error=1 abort_on_error=0 exitcode=66 ${TSAN_OPTIONS:-}"
+test_binary="$build/tests/engine/vorlund_engine_thread_tests"
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  exec setarch "$(uname -m)" -R "$test_binary"
+fi
+exec "$test_binary"
