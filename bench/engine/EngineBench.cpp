@@ -1,0 +1,182 @@
+#include "engine/MeteringEngine.h"
+
+#include <benchmark/benchmark.h>
+#include <ebur128.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int sourceFrames = 10 * 48000;
+const std::vector<int> blockSizes{ 64, 512, 4096 };
+
+// Ten seconds of stereo programme-like noise (pink-ish, -18 dBFS RMS region).
+const juce::AudioBuffer<float>& source()
+{
+    static const juce::AudioBuffer<float> buffer = []
+    {
+        juce::AudioBuffer<float> b (2, sourceFrames);
+        std::mt19937 random (42);
+        std::normal_distribution<float> normal (0.0f, 1.0f);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float low = 0.0f;
+
+            for (int i = 0; i < sourceFrames; ++i)
+            {
+                low = 0.98f * low + 0.02f * normal (random);
+                b.setSample (ch, i, 0.08f * normal (random) + 0.6f * low);
+            }
+        }
+
+        return b;
+    }();
+    return buffer;
+}
+
+const std::vector<float>& interleavedSource()
+{
+    static const std::vector<float> frames = []
+    {
+        std::vector<float> f (2 * static_cast<std::size_t> (sourceFrames));
+
+        for (int i = 0; i < sourceFrames; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                f[static_cast<std::size_t> (2 * i + ch)] = source().getSample (ch, i);
+
+        return f;
+    }();
+    return frames;
+}
+
+// The engine measures levels, correlation, momentary, short-term, integrated
+// and true peak, and routes the lanes (pass-through here).
+void engineStereo48k (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    vorlund::MeterSnapshot meters;
+    vorlund::MeteringEngine engine (meters);
+    engine.prepare (sampleRate, blockSize, 2);
+    const vorlund::LaneControls controls;
+    auto& input = const_cast<juce::AudioBuffer<float>&> (source());
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        float* channels[] = { input.getWritePointer (0, start), input.getWritePointer (1, start) };
+        juce::AudioBuffer<float> block (channels, 2, blockSize);
+        engine.process (block, controls);
+        start = (start + blockSize) % (sourceFrames - blockSize);
+    }
+
+    benchmark::DoNotOptimize (meters.integratedLufs());
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+// libebur128 measuring momentary, short-term, integrated and true peak.
+void libebur128Stereo48k (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    auto* meter = ebur128_init (2, static_cast<unsigned long> (sampleRate),
+                                EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    const auto& frames = interleavedSource();
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        ebur128_add_frames_float (meter, frames.data() + 2 * start, static_cast<std::size_t> (blockSize));
+        start = (start + blockSize) % (sourceFrames - blockSize);
+    }
+
+    double integrated = 0.0;
+    ebur128_loudness_global (meter, &integrated);
+    benchmark::DoNotOptimize (integrated);
+    ebur128_destroy (&meter);
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+// One integrated read-out over a full hour of gating blocks (36000 entries).
+void integratedLufsFullHistory (benchmark::State& state)
+{
+    vorlund::MeterSnapshot meters;
+    vorlund::MeteringEngine engine (meters);
+    engine.prepare (sampleRate, 512, 2);
+
+    // A programme wandering between -60 and -8 LUFS, with some silence.
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> lufs (-60.0, -8.0);
+
+    for (std::size_t i = 0; i < meters.gateHistory.size(); ++i)
+        meters.gateHistory[i] = i % 97 < 5 ? 0.0 : std::pow (10.0, (lufs (random) + 0.691) / 10.0);
+
+    meters.gateHistoryCount.store (vorlund::MeterSnapshot::gateHistoryCapacity);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (meters.integratedLufs());
+}
+
+BENCHMARK (engineStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
+BENCHMARK (libebur128Stereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
+BENCHMARK (integratedLufsFullHistory)->Unit (benchmark::kMicrosecond);
+
+// The console report, followed by the engine beside libebur128 per block size.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+                cpuSeconds[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double> (run.iterations);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf ("\nStereo 48 kHz, CPU time per sample frame (engine measures more: levels, correlation, "
+                     "routing):\n");
+        std::printf ("%8s %16s %16s %24s\n", "block", "engine ns", "libebur128 ns", "libebur128 / engine");
+
+        for (const auto size : blockSizes)
+        {
+            const auto engine = find ("engineStereo48k/" + std::to_string (size));
+            const auto reference = find ("libebur128Stereo48k/" + std::to_string (size));
+
+            if (engine > 0.0 && reference > 0.0)
+                std::printf ("%8d %16.2f %16.2f %23.2fx\n", size, 1.0e9 * engine / size, 1.0e9 * reference / size,
+                             reference / engine);
+        }
+    }
+
+private:
+    double find (const std::string& name) const
+    {
+        const auto found = cpuSeconds.find (name);
+        return found == cpuSeconds.end() ? 0.0 : found->second;
+    }
+
+    std::map<std::string, double> cpuSeconds;
+};
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
