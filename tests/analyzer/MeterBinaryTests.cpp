@@ -104,6 +104,13 @@ const BadInputCase badInputCases[] = {
     { "TruncatedFlac", [] (const juce::File& f) { return truncated (f, FileFormat::flac, 0.6); }, truncatedReason },
     { "TruncatedWavLastFrame", [] (const juce::File& f) { return truncated (f, FileFormat::wav, 0.99999); },
       truncatedReason },
+    { "SampleRateTooLow",
+      [] (const juce::File& f)
+      {
+          return writeAudioFile (f, "low-rate", ProgrammeBuilder (4000.0, 1).sine (1.0, -20.0, 400.0).build(), 4000.0,
+                                 FileFormat::wav);
+      },
+      "unsupported sample rate of 4000 Hz (8000 to 768000 Hz can be measured)" },
     { "SixChannelWav", [] (const juce::File& f) { return withChannels (f, FileFormat::wav, 6); },
       "has 6 channels; only mono and stereo can be measured" },
     { "ThreeChannelFlac", [] (const juce::File& f) { return withChannels (f, FileFormat::flac, 3); },

@@ -3,6 +3,8 @@
 #include "FlacEndCheck.h"
 #include "ShortReadWatch.h"
 
+#include <cmath>
+
 namespace vorlund::analyzer
 {
 
@@ -77,8 +79,10 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
     }
     if (!(reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate))
     {
-        whyNot = "unsupported sample rate of " + juce::String (reader->sampleRate)
-                 + " Hz (8000 to 768000 Hz can be measured)";
+        const auto rate = reader->sampleRate;
+        const auto rateText =
+            std::floor (rate) < rate ? juce::String (rate, 2) : juce::String (juce::roundToInt (rate));
+        whyNot = "unsupported sample rate of " + rateText + " Hz (8000 to 768000 Hz can be measured)";
         return nullptr;
     }
     if (reader->lengthInSamples <= 0)
