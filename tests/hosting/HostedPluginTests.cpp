@@ -34,6 +34,26 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& format,
     return nullptr;
 }
 
+// Some formats (LV2) hand parameter changes to the plug-in with the next
+// block of audio, as a running host would.
+void runOneBlock (juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+    plugin.releaseResources();
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
+    return nullptr;
+}
+
 class HostedPluginTest : public ::testing::TestWithParam<FormatCase>
 {
 protected:
@@ -52,35 +72,43 @@ TEST_P (HostedPluginTest, PresentsItsNameAndThirteenParameters)
     EXPECT_EQ (plugin->getPluginDescription().manufacturerName, "HALVORIN");
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
 
-    struct Row
-    {
-        const char* name;
-        const char* defaultText;
+    const std::pair<const char*, const char*> rows[] = {
+        { "Encoding", "Stereo" }, { "Peak Mode", "True-Peak" },  { "Show RMS", "On" },      { "Show Peak", "On" },
+        { "0 Ref", "-14" },       { "LUFS Mode", "Integrated" }, { "Target", "Streaming" }, { "Skin", "Dark" },
+        { "Mute Lane 1", "Off" }, { "Mute Lane 2", "Off" },      { "Solo Lane 1", "Off" },  { "Solo Lane 2", "Off" },
+        { "Tooltips", "Off" }
     };
-    const Row rows[] = { { "Encoding", "Stereo" },  { "Peak Mode", "True-Peak" }, { "Show RMS", "On" },
-                         { "Show Peak", "On" },     { "0 Ref", "-14" },           { "LUFS Mode", "Integrated" },
-                         { "Target", "Streaming" }, { "Skin", "Dark" },           { "Mute Lane 1", "Off" },
-                         { "Mute Lane 2", "Off" },  { "Solo Lane 1", "Off" },     { "Solo Lane 2", "Off" },
-                         { "Tooltips", "Off" } };
 
-    const auto& params = plugin->getParameters();
-    ASSERT_EQ (params.size(), (int)std::size (rows));
-    for (int i = 0; i < params.size(); ++i)
+    // The format wrappers add a host bypass of their own; everything else is ours.
+    juce::StringArray names;
+    for (auto* p : plugin->getParameters())
+        if (p != plugin->getBypassParameter())
+            names.add (p->getName (100));
+    ASSERT_EQ (names.size(), (int)std::size (rows)) << names.joinIntoString (", ").toStdString();
+
+    for (size_t i = 0; i < std::size (rows); ++i)
     {
-        EXPECT_EQ (params[i]->getName (100), rows[i].name) << i;
-        EXPECT_EQ (params[i]->getCurrentValueAsText(), rows[i].defaultText) << rows[i].name;
-        EXPECT_TRUE (params[i]->isAutomatable()) << rows[i].name;
+        auto* p = parameterNamed (*plugin, rows[i].first);
+        ASSERT_NE (p, nullptr) << rows[i].first;
+        EXPECT_EQ (p->getCurrentValueAsText(), rows[i].second) << rows[i].first;
+        EXPECT_TRUE (p->isAutomatable()) << rows[i].first;
+        // VST3 keeps the processor's order; LV2 hosts list parameters by their symbols.
+        if (std::string_view (GetParam().name) == "VST3")
+            EXPECT_EQ (names[(int)i], rows[i].first);
     }
 }
 
 TEST_P (HostedPluginTest, AcceptsOnlyMatchingMonoAndStereoLayouts)
 {
     using Set = juce::AudioChannelSet;
+    // An LV2 bundle fixes its ports when it is written, so it offers the default stereo layout only.
+    const bool offersMono = std::string_view (GetParam().name) != "LV2";
     const std::tuple<Set, Set, bool> cases[] = {
-        { Set::stereo(), Set::stereo(), true },    { Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::stereo(), false },     { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false }, { Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), true },        { Set::mono(), Set::mono(), offersMono },
+        { Set::mono(), Set::stereo(), false },         { Set::stereo(), Set::mono(), false },
+        { Set::createLCR(), Set::createLCR(), false },
     };
     for (const auto& [input, output, accepted] : cases)
     {
@@ -133,11 +161,17 @@ TEST_P (HostedPluginTest, PassesStereoAndMonoBlocksBitForBit)
 
 TEST_P (HostedPluginTest, StateSavedFromOneInstanceRestoresIntoAnother)
 {
-    // Host indices: 0 encoding, 1 peakMode, 2 showRms, 4 vuRef, 7 skin, 8 mute0, 11 solo1, 12 helpTooltips.
-    const std::pair<int, float> changes[] = { { 0, 0.5f }, { 1, 0.0f }, { 2, 0.0f },  { 4, 1.0f },
-                                              { 7, 1.0f }, { 8, 1.0f }, { 11, 1.0f }, { 12, 1.0f } };
-    for (auto [index, normalised] : changes)
-        plugin->getParameters()[index]->setValueNotifyingHost (normalised);
+    const std::pair<const char*, float> changes[] = {
+        { "Encoding", 0.5f },    { "Peak Mode", 0.0f },   { "Show RMS", 0.0f }, { "0 Ref", 1.0f }, { "Skin", 1.0f },
+        { "Mute Lane 1", 1.0f }, { "Solo Lane 2", 1.0f }, { "Tooltips", 1.0f }, { "Target", 0.0f }
+    };
+    for (auto [name, normalised] : changes)
+    {
+        auto* p = parameterNamed (*plugin, name);
+        ASSERT_NE (p, nullptr) << name;
+        p->setValueNotifyingHost (normalised);
+    }
+    runOneBlock (*plugin);
 
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
@@ -145,16 +179,20 @@ TEST_P (HostedPluginTest, StateSavedFromOneInstanceRestoresIntoAnother)
     auto second = loadPlugin (GetParam());
     ASSERT_NE (second, nullptr);
     second->setStateInformation (saved.getData(), (int)saved.getSize());
+    runOneBlock (*second);
 
-    const auto& before = plugin->getParameters();
-    const auto& after = second->getParameters();
-    ASSERT_EQ (before.size(), after.size());
-    for (int i = 0; i < before.size(); ++i)
-        EXPECT_EQ (after[i]->getCurrentValueAsText(), before[i]->getCurrentValueAsText()) << before[i]->getName (100);
-    EXPECT_EQ (after[0]->getCurrentValueAsText(), "Mid/Side");
-    EXPECT_EQ (after[4]->getCurrentValueAsText(), "-8");
-    EXPECT_EQ (after[7]->getCurrentValueAsText(), "Light");
-    EXPECT_EQ (after[8]->getCurrentValueAsText(), "On");
+    const std::pair<const char*, const char*> expected[] = {
+        { "Encoding", "Mid/Side" }, { "Peak Mode", "Sample" },     { "Show RMS", "Off" },     { "Show Peak", "On" },
+        { "0 Ref", "-8" },          { "LUFS Mode", "Integrated" }, { "Target", "Broadcast" }, { "Skin", "Light" },
+        { "Mute Lane 1", "On" },    { "Mute Lane 2", "Off" },      { "Solo Lane 1", "Off" },  { "Solo Lane 2", "On" },
+        { "Tooltips", "On" }
+    };
+    for (auto [name, text] : expected)
+    {
+        auto* p = parameterNamed (*second, name);
+        ASSERT_NE (p, nullptr) << name;
+        EXPECT_EQ (p->getCurrentValueAsText(), text) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest,
