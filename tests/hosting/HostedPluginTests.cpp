@@ -86,7 +86,7 @@ TEST_P (HostedPluginTest, PresentsItsNameAndThirteenParameters)
     for (auto* p : plugin->getParameters())
         if (p != plugin->getBypassParameter())
             names.add (p->getName (100));
-    ASSERT_EQ (names.size(), (int)std::size (rows)) << names.joinIntoString (", ").toStdString();
+    ASSERT_EQ (names.size(), (int) std::size (rows)) << names.joinIntoString (", ").toStdString();
 
     for (size_t i = 0; i < std::size (rows); ++i)
     {
@@ -96,7 +96,9 @@ TEST_P (HostedPluginTest, PresentsItsNameAndThirteenParameters)
         EXPECT_TRUE (p->isAutomatable()) << rows[i].first;
         // VST3 keeps the processor's order; LV2 hosts list parameters by their symbols.
         if (std::string_view (GetParam().name) == "VST3")
-            EXPECT_EQ (names[(int)i], rows[i].first);
+        {
+            EXPECT_EQ (names[(int) i], rows[i].first);
+        }
     }
 }
 
@@ -178,7 +180,7 @@ TEST_P (HostedPluginTest, StateSavedFromOneInstanceRestoresIntoAnother)
 
     auto second = loadPlugin (GetParam());
     ASSERT_NE (second, nullptr);
-    second->setStateInformation (saved.getData(), (int)saved.getSize());
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
     runOneBlock (*second);
 
     const std::pair<const char*, const char*> expected[] = {

@@ -42,8 +42,8 @@ TEST (ParameterSet, OffersThirteenParametersInHostOrderWithTheirDefaults)
 
     for (int index = 0; index < params.size(); ++index)
     {
-        SCOPED_TRACE (rows[(size_t)index].id);
-        const auto& row = rows[(size_t)index];
+        SCOPED_TRACE (rows[(size_t) index].id);
+        const auto& row = rows[(size_t) index];
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (params[index]);
         ASSERT_NE (param, nullptr);
 
@@ -55,23 +55,23 @@ TEST (ParameterSet, OffersThirteenParametersInHostOrderWithTheirDefaults)
         EXPECT_FALSE (param->isMetaParameter());
         EXPECT_EQ (param->getCategory(), juce::AudioProcessorParameter::genericParameter);
         EXPECT_EQ (param->getCurrentValueAsText(), row.defaultText);
-        EXPECT_EQ (processor.parameters.getRawParameterValue (row.id)->load(), (float)row.defaultValue);
+        EXPECT_EQ (processor.parameters.getRawParameterValue (row.id)->load(), (float) row.defaultValue);
         EXPECT_EQ (processor.parameters.getParameter (row.id), param);
 
         if (row.choices.empty())
         {
             EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (param), nullptr);
-            EXPECT_EQ (param->getDefaultValue(), (float)row.defaultValue);
+            EXPECT_EQ (param->getDefaultValue(), (float) row.defaultValue);
         }
         else
         {
             auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param);
             ASSERT_NE (choice, nullptr);
-            ASSERT_EQ (choice->choices.size(), (int)row.choices.size());
+            ASSERT_EQ (choice->choices.size(), (int) row.choices.size());
             for (size_t i = 0; i < row.choices.size(); ++i)
-                EXPECT_EQ (choice->choices[(int)i], row.choices[i]);
-            EXPECT_FLOAT_EQ (param->getDefaultValue(), (float)row.defaultValue / (float)(row.choices.size() - 1));
-            EXPECT_EQ (param->getNumSteps(), (int)row.choices.size());
+                EXPECT_EQ (choice->choices[(int) i], row.choices[i]);
+            EXPECT_FLOAT_EQ (param->getDefaultValue(), (float) row.defaultValue / (float) (row.choices.size() - 1));
+            EXPECT_EQ (param->getNumSteps(), (int) row.choices.size());
         }
     }
 }
@@ -102,7 +102,7 @@ TEST (ParameterSet, ChoiceIndexSelectsItsText)
         ASSERT_NE (choice, nullptr);
         *choice = c.index;
         EXPECT_EQ (choice->getCurrentChoiceName(), c.text) << c.id;
-        EXPECT_EQ (processor.parameters.getRawParameterValue (c.id)->load(), (float)c.index) << c.id;
+        EXPECT_EQ (processor.parameters.getRawParameterValue (c.id)->load(), (float) c.index) << c.id;
     }
 }
 
