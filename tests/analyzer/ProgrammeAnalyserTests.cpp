@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 namespace vorlund::analyzer::testing
 {
@@ -126,6 +128,27 @@ TEST (ProgrammeAnalyser, SilenceReadsMinusInfinityEverywhere)
         EXPECT_TRUE (std::isinf (value) && value < 0) << value;
     EXPECT_EQ (result.overCount, 0);
     EXPECT_DOUBLE_EQ (result.correlation, 0.0);
+}
+
+// A float file may hold NaN or infinity; like the engine, every figure
+// treats them as silence instead of reporting nonsense.
+TEST (ProgrammeAnalyser, NonFiniteSamplesCountAsSilence)
+{
+    auto programme = ProgrammeBuilder (rate, 2).sine (5.0, -20.0, 997.0).build();
+    const auto clean = analyseBuffer (programme, rate, 512);
+    programme.setSample (0, 1000, std::numeric_limits<float>::quiet_NaN());
+    programme.setSample (1, 2000, std::numeric_limits<float>::infinity());
+    const auto dirty = analyseBuffer (programme, rate, 512);
+    for (const auto& [name, a, b] : std::vector<std::tuple<const char*, double, double>>{
+             { "integrated", clean.integratedLufs, dirty.integratedLufs },
+             { "max momentary", clean.maxMomentaryLufs, dirty.maxMomentaryLufs },
+             { "max short-term", clean.maxShortTermLufs, dirty.maxShortTermLufs },
+             { "sample peak", clean.samplePeakDb[1], dirty.samplePeakDb[1] },
+             { "rms", clean.rmsDb[0], dirty.rmsDb[0] },
+             { "correlation", clean.correlation, dirty.correlation } })
+        EXPECT_NEAR (a, b, 0.01) << name;
+    // The zeroed samples are dents in the sine, which the oversampler rings on.
+    EXPECT_LT (dirty.maxTruePeakDbtp, -15.0);
 }
 
 struct ChannelCase

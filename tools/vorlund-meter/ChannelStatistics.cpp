@@ -1,5 +1,7 @@
 #include "ChannelStatistics.h"
 
+#include <engine/Levels.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,6 +25,9 @@ void ChannelStatistics::prepare (int channelCount) noexcept
 
 void ChannelStatistics::process (const float* const* channels, int numSamples) noexcept
 {
+    // Samples the engine would not measure (NaN, infinity) count as silence here too.
+    const auto sample = [] (float x) { return isFiniteSample (x) ? x : 0.0f; };
+
     for (int c = 0; c < numChannels; ++c)
     {
         const float* samples = channels[c];
@@ -30,8 +35,9 @@ void ChannelStatistics::process (const float* const* channels, int numSamples) n
         double squares = 0.0;
         for (int i = 0; i < numSamples; ++i)
         {
-            channelPeak = std::max (channelPeak, std::abs (samples[i]));
-            squares += static_cast<double> (samples[i]) * samples[i];
+            const float x = sample (samples[i]);
+            channelPeak = std::max (channelPeak, std::abs (x));
+            squares += static_cast<double> (x) * x;
         }
         peak[static_cast<size_t> (c)] = channelPeak;
         sumOfSquares[static_cast<size_t> (c)] += squares;
@@ -41,7 +47,7 @@ void ChannelStatistics::process (const float* const* channels, int numSamples) n
     {
         double products = 0.0;
         for (int i = 0; i < numSamples; ++i)
-            products += static_cast<double> (channels[0][i]) * channels[1][i];
+            products += static_cast<double> (sample (channels[0][i])) * sample (channels[1][i]);
         sumOfProducts += products;
     }
     numFrames += numSamples;
