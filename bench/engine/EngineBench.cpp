@@ -79,6 +79,27 @@ void engineStereo48k (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
+// The true-peak detector alone (4x oversampling and scan), the bulk of the engine's cost.
+void truePeakStereo48k (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    vorlund::MeterSnapshot meters;
+    vorlund::TruePeakDetector detector;
+    detector.prepare (2, blockSize);
+    auto& input = const_cast<juce::AudioBuffer<float>&> (source());
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        float* channels[] = { input.getWritePointer (0, start), input.getWritePointer (1, start) };
+        const juce::AudioBuffer<float> block (channels, 2, blockSize);
+        detector.measure (block, meters);
+        start = (start + blockSize) % (sourceFrames - blockSize);
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
 // libebur128 measuring momentary, short-term, integrated and true peak.
 void libebur128Stereo48k (benchmark::State& state)
 {
@@ -122,6 +143,7 @@ void integratedLufsFullHistory (benchmark::State& state)
 }
 
 BENCHMARK (engineStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
+BENCHMARK (truePeakStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (libebur128Stereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (integratedLufsFullHistory)->Unit (benchmark::kMicrosecond);
 
@@ -133,9 +155,15 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
 
+        // A plain run, or the median when repeated.
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                cpuSeconds[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double> (run.iterations);
+        {
+            const auto plain = run.run_type == Run::RT_Iteration;
+            const auto median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+
+            if (!run.error_occurred && (plain || median))
+                cpuMicroseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
+        }
     }
 
     void Finalize() override
@@ -143,27 +171,29 @@ public:
         ConsoleReporter::Finalize();
         std::printf ("\nStereo 48 kHz, CPU time per sample frame (engine measures more: levels, correlation, "
                      "routing):\n");
-        std::printf ("%8s %16s %16s %24s\n", "block", "engine ns", "libebur128 ns", "libebur128 / engine");
+        std::printf ("%8s %12s %22s %16s %22s\n", "block", "engine ns", "of which true peak ns", "libebur128 ns",
+                     "engine speed vs libebur128");
 
         for (const auto size : blockSizes)
         {
             const auto engine = find ("engineStereo48k/" + std::to_string (size));
+            const auto truePeak = find ("truePeakStereo48k/" + std::to_string (size));
             const auto reference = find ("libebur128Stereo48k/" + std::to_string (size));
 
             if (engine > 0.0 && reference > 0.0)
-                std::printf ("%8d %16.2f %16.2f %23.2fx\n", size, 1.0e9 * engine / size, 1.0e9 * reference / size,
-                             reference / engine);
+                std::printf ("%8d %12.2f %22.2f %16.2f %21.2fx\n", size, 1.0e3 * engine / size, 1.0e3 * truePeak / size,
+                             1.0e3 * reference / size, reference / engine);
         }
     }
 
 private:
     double find (const std::string& name) const
     {
-        const auto found = cpuSeconds.find (name);
-        return found == cpuSeconds.end() ? 0.0 : found->second;
+        const auto found = cpuMicroseconds.find (name);
+        return found == cpuMicroseconds.end() ? 0.0 : found->second;
     }
 
-    std::map<std::string, double> cpuSeconds;
+    std::map<std::string, double> cpuMicroseconds; // per iteration (one block)
 };
 
 } // namespace
