@@ -39,7 +39,9 @@ public:
     // Real-time: measures the block exactly as delivered (levels, correlation,
     // K-weighted 100 ms blocks, then the block's true peak), then applies the
     // lane routing to channels 0 and 1 in place. An empty block measures
-    // nothing but still lets the lane gains follow the controls. No
+    // nothing but still lets the lane gains follow the controls. A NaN or
+    // infinite sample is measured as silence (and passed on untouched); a
+    // block longer than the prepared maximum is measured in pieces. No
     // allocation, no lock, no wait.
     void process (juce::AudioBuffer<float>& buffer, const LaneControls& controls) noexcept;
 
