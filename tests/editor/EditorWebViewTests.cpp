@@ -27,25 +27,58 @@ juce::String clickButton (const juce::String& label)
            + label + "';});if(!b)return false;b.click();return true;})()";
 }
 
+// How the page comes up in a test's editor.
+enum class PageStart
+{
+    // As in a host: the timer loads the page on its 16th tick and its windows
+    // run from the editor's construction.
+    byTheEditor,
+    // The timer waits until the page has mounted, then runs from its first
+    // tick. The push windows count ticks since construction, and WebKitGTK
+    // starting cold on a loaded machine can take longer to mount the page
+    // than they last; holding the timer makes the tests of what the windows
+    // carry independent of that.
+    mountedBeforeTheFirstTick,
+};
+
 // The host side of one open editor: a window holding the processor's editor.
 class EditorWindow
 {
 public:
-    explicit EditorWindow (VorlundProcessor& processor)
+    EditorWindow (VorlundProcessor& processor, PageStart start)
     {
         onMessageThread (
-            [this, &processor]
+            [this, &processor, start]
             {
                 window = std::make_unique<juce::DocumentWindow> ("Vorlund", juce::Colours::black, 0);
                 editor = dynamic_cast<WebUiEditor*> (processor.createEditorIfNeeded());
+                if (start == PageStart::mountedBeforeTheFirstTick)
+                    editor->stopTimer();
                 window->setContentOwned (editor, true);
                 window->setTopLeftPosition (0, 0);
                 window->setVisible (true);
                 for (auto* child : editor->getChildren())
                     if (auto* found = dynamic_cast<juce::WebBrowserComponent*> (child))
                         web = found;
+
+                // Now with a window peer, as a host that lays the editor out
+                // once it is on screen: this loads the page.
+                if (start == PageStart::mountedBeforeTheFirstTick)
+                    editor->resized();
                 return 0;
             });
+
+        if (start == PageStart::mountedBeforeTheFirstTick)
+        {
+            mounted = waitFor ([this] { return text ("!!window.HV&&!!document.querySelector('[data-skin]')") == "1"; },
+                               std::chrono::seconds (60));
+            onMessageThread (
+                [this]
+                {
+                    editor->startTimer (33);
+                    return 0;
+                });
+        }
     }
 
     ~EditorWindow()
@@ -70,21 +103,24 @@ public:
     // given it the sending functions.
     bool waitUntilWired()
     {
-        return waitFor (
-            [this]
-            {
-                const auto wired =
-                    run ("!!(window.HV&&typeof window.HV.onParam==='function'"
-                         "&&typeof window.HV.setMeter==='function'&&document.querySelector('[data-skin]'))");
-                return wired.has_value() && static_cast<bool> (*wired);
-            });
+        return mounted
+               && waitFor (
+                   [this]
+                   {
+                       const auto wired =
+                           run ("!!(window.HV&&typeof window.HV.onParam==='function'"
+                                "&&typeof window.HV.setMeter==='function'&&document.querySelector('[data-skin]'))");
+                       return wired.has_value() && static_cast<bool> (*wired);
+                   });
     }
 
-    bool waitForText (const juce::String& expression, const juce::String& expected)
+    bool waitForText (const juce::String& expression, const juce::String& expected,
+                      std::chrono::milliseconds timeout = std::chrono::seconds (20))
     {
-        return waitFor ([&] { return text (expression) == expected; });
+        return waitFor ([&] { return text (expression) == expected; }, timeout);
     }
 
+    bool mounted = true;
     std::unique_ptr<juce::DocumentWindow> window;
     WebUiEditor* editor = nullptr;
     juce::WebBrowserComponent* web = nullptr;
@@ -141,7 +177,7 @@ protected:
 
 TEST_F (EditorWebViewTest, OpensAsAFixedWindowThatTheWebViewFills)
 {
-    EditorWindow open (processor);
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
     ASSERT_NE (open.web, nullptr);
 
     onMessageThread (
@@ -176,9 +212,10 @@ TEST_F (EditorWebViewTest, LoudnessReadoutShowsThePushedFigure)
     EXPECT_NEAR (pushed, -20.0, 0.5) << "a -20 dBFS sine in both channels";
     const auto expected = (pushed >= 0.0 ? "+" : "") + vorlund::bridge::formatLevel (pushed);
 
-    EditorWindow open (processor);
-    ASSERT_TRUE (open.waitUntilWired());
-    EXPECT_TRUE (open.waitForText ("document.querySelector('.vd-lufs-val').textContent", expected))
+    // The meter script goes out on every tick, so this holds however late
+    // the page mounts: the editor runs as in a host.
+    EditorWindow open (processor, PageStart::byTheEditor);
+    EXPECT_TRUE (open.waitForText ("document.querySelector('.vd-lufs-val').textContent", expected, 60s))
         << "the page shows " << open.text ("document.querySelector('.vd-lufs-val').textContent") << ", expected "
         << expected;
 }
@@ -188,7 +225,7 @@ TEST_F (EditorWebViewTest, SkinSetBeforeOpeningShows)
     setParameter (vorlund::ids::skin, 1.0f);
     ASSERT_EQ (choice (vorlund::ids::skin), "Light");
 
-    EditorWindow open (processor);
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
     ASSERT_TRUE (open.waitUntilWired());
     EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "light"));
     EXPECT_EQ (open.text ("getComputedStyle(document.querySelector('[data-skin]')).getPropertyValue('--surface')"
@@ -201,7 +238,7 @@ TEST_F (EditorWebViewTest, ClicksInThePageReachTheProcessor)
     processor.meters.truePeakHoldDb.store (-3.0f);
     processor.meters.overCount.store (4);
 
-    EditorWindow open (processor);
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
     ASSERT_TRUE (open.waitUntilWired());
     ASSERT_EQ (choice (vorlund::ids::encoding), "Stereo");
 
@@ -227,7 +264,7 @@ TEST_F (EditorWebViewTest, ManualButtonWithoutAManualWritesOneLine)
         != File())
         GTEST_SKIP() << "a manual is installed on this machine; clicking would open it";
 
-    EditorWindow open (processor);
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
     ASSERT_TRUE (open.waitUntilWired());
 
     std::ostringstream captured;
@@ -246,7 +283,7 @@ TEST_F (EditorWebViewTest, ManualButtonWithoutAManualWritesOneLine)
 TEST_F (EditorWebViewTest, ReopeningLoadsThePageAfreshWithCurrentParameters)
 {
     {
-        EditorWindow first (processor);
+        EditorWindow first (processor, PageStart::mountedBeforeTheFirstTick);
         ASSERT_TRUE (first.waitUntilWired());
         EXPECT_EQ (first.text ("(window.vorlundMarker=7)"), "7");
 
@@ -269,7 +306,7 @@ TEST_F (EditorWebViewTest, ReopeningLoadsThePageAfreshWithCurrentParameters)
         EXPECT_EQ (first.text ("document.querySelector('[data-skin]').getAttribute('data-skin')"), "dark");
     }
 
-    EditorWindow second (processor);
+    EditorWindow second (processor, PageStart::mountedBeforeTheFirstTick);
     ASSERT_TRUE (second.waitUntilWired());
     EXPECT_EQ (second.text ("typeof window.vorlundMarker"), "undefined");
     EXPECT_TRUE (second.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "light"));

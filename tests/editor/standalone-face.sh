@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Starts the Standalone app on the current X display (ctest runs under
+# xvfb-run), waits until its editor shows the meter face, and saves a
+# screenshot of the whole screen for a person to look at.
+#
+#   standalone-face.sh <Standalone executable> <screenshot.png>
+set -euo pipefail
+app=$1
+shot=$2
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: run ctest under xvfb-run -a" >&2
+  exit 1
+fi
+
+# A fresh home, so that no saved Standalone settings or web cache take part.
+home=$(mktemp -d)
+HOME=$home "$app" >"$home/app.log" 2>&1 &
+pid=$!
+cleanup() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+
+# The editor's window: "Vorlund", 1024 x 512; prints its absolute position.
+editor_position() {
+  xwininfo -root -tree 2>/dev/null |
+    awk '/"Vorlund": \("Vorlund" "Vorlund"\)/ && $0 ~ / 1024x512\+/ { print $NF; exit }'
+}
+
+# Fraction of the editor's pixels near a colour.
+fraction() {
+  convert "$shot" -crop "1024x512$position" +repage -fuzz 4% \
+    -fill '#00ff01' -opaque "$1" -fill black +opaque '#00ff01' -format '%[fx:mean.g]' info:
+}
+
+position=
+for _ in $(seq 150); do
+  position=$(editor_position)
+  [ -n "$position" ] && break
+  sleep 0.2
+done
+if [ -z "$position" ]; then
+  echo "the Standalone showed no 1024 x 512 editor window" >&2
+  cat "$home/app.log" >&2
+  exit 1
+fi
+
+# The face is drawn once the page has loaded: mostly the dark skin's surface
+# (#2d2d2d), with the accent (#D4537E) on the selected controls.
+for _ in $(seq 60); do
+  import -window root "$shot"
+  surface=$(fraction '#2d2d2d')
+  accent=$(fraction '#D4537E')
+  if awk -v s="$surface" -v a="$accent" 'BEGIN { exit !(s > 0.4 && a > 0.002) }'; then
+    echo "meter face shown at $position (surface $surface, accent $accent); screenshot: $shot"
+    exit 0
+  fi
+  sleep 0.5
+done
+
+echo "no meter face in the editor at $position (surface $surface, accent $accent); screenshot: $shot" >&2
+exit 1
