@@ -177,14 +177,6 @@ export async function finishTransitions(page) {
   await page.evaluate(() => Promise.allSettled(document.getAnimations().map((a) => a.finished)));
 }
 
-// Colours of the face's own variables, resolved on the face element.
-export async function faceVars(page, names) {
-  return page.evaluate((list) => {
-    const style = getComputedStyle(document.getElementById('vd-root'));
-    return Object.fromEntries(list.map((n) => [n, style.getPropertyValue(n).trim()]));
-  }, names);
-}
-
 export async function screenshot(page, name) {
   mkdirSync(screenshotDir, { recursive: true });
   const face = page.locator('#vd-root');
