@@ -16,6 +16,8 @@ struct LevelCoefficientCase
     double peakRelease;
 };
 
+void PrintTo (const LevelCoefficientCase& c, std::ostream* os) { *os << c.sampleRate << " Hz"; }
+
 class LevelCoefficientTest : public ::testing::TestWithParam<LevelCoefficientCase>
 {
 };
@@ -107,6 +109,8 @@ struct BlockLengthCase
     double sampleRate;
     int blockLength;
 };
+
+void PrintTo (const BlockLengthCase& c, std::ostream* os) { *os << c.sampleRate << " Hz"; }
 
 class BlockLengthTest : public ::testing::TestWithParam<BlockLengthCase>
 {

@@ -30,6 +30,8 @@ struct Conformance
     double sampleRate;
 };
 
+void PrintTo (const Conformance& c, std::ostream* os) { *os << c.loudness.name << " at " << c.sampleRate << " Hz"; }
+
 class Tech3341LoudnessTest : public ::testing::TestWithParam<Conformance>
 {
 };
@@ -138,6 +140,11 @@ struct TruePeakConformance
     TruePeakCase truePeak;
     double sampleRate;
 };
+
+void PrintTo (const TruePeakConformance& c, std::ostream* os)
+{
+    *os << c.truePeak.name << " at " << c.sampleRate << " Hz";
+}
 
 class Tech3341TruePeakTest : public ::testing::TestWithParam<TruePeakConformance>
 {

@@ -217,7 +217,7 @@ Signal gainSegments (double sampleRate, Signal signal, std::vector<Segment> segm
     {
         seconds += s.seconds;
         const auto silent = s.dbfs < -300.0;
-        ends.push_back ({ std::llround (seconds * sampleRate), silent, silent ? 0.0f : (float)dbToGain (s.dbfs) });
+        ends.push_back ({ std::llround (seconds * sampleRate), silent, silent ? 0.0f : (float) dbToGain (s.dbfs) });
     }
 
     return [signal, ends] (int c, std::int64_t i)

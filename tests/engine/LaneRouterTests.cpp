@@ -41,7 +41,7 @@ std::vector<float> readingsOf (const MeterSnapshot& m)
              m.integratedLufs(),
              m.truePeakDb.load(),
              m.truePeakHoldDb.load(),
-             (float)m.overCount.load() };
+             (float) m.overCount.load() };
 }
 
 class RampTest : public ::testing::TestWithParam<double>
@@ -101,6 +101,8 @@ struct RoutingCase
     float outR;
 };
 
+void PrintTo (const RoutingCase& c, std::ostream* os) { *os << c.name; }
+
 class SettledRoutingTest : public ::testing::TestWithParam<RoutingCase>
 {
 };
@@ -152,6 +154,8 @@ struct MonoBusCase
     float out;
 };
 
+void PrintTo (const MonoBusCase& c, std::ostream* os) { *os << c.name; }
+
 class MonoBusRoutingTest : public ::testing::TestWithParam<MonoBusCase>
 {
 };
@@ -187,6 +191,8 @@ struct PassThroughCase
     Encoding encoding;
     int numChannels;
 };
+
+void PrintTo (const PassThroughCase& c, std::ostream* os) { *os << c.name; }
 
 class PassThroughTest : public ::testing::TestWithParam<PassThroughCase>
 {

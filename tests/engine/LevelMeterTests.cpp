@@ -19,6 +19,8 @@ struct SteadyCase
     float correlation;
 };
 
+void PrintTo (const SteadyCase& c, std::ostream* os) { *os << c.name; }
+
 class SteadyLevelTest : public ::testing::TestWithParam<SteadyCase>
 {
 };

@@ -36,6 +36,8 @@ struct ToneCase
     float lufs;
 };
 
+void PrintTo (const ToneCase& c, std::ostream* os) { *os << c.name; }
+
 class ToneLoudnessTest : public ::testing::TestWithParam<ToneCase>
 {
 };
@@ -162,6 +164,8 @@ struct GatingCase
     std::vector<Segment> programme;
     float integrated;
 };
+
+void PrintTo (const GatingCase& c, std::ostream* os) { *os << c.name; }
 
 class GatingTest : public ::testing::TestWithParam<GatingCase>
 {

@@ -33,6 +33,8 @@ struct BadSampleCase
     float value;
 };
 
+void PrintTo (const BadSampleCase& c, std::ostream* os) { *os << c.name; }
+
 class NonFiniteInputTest : public ::testing::TestWithParam<BadSampleCase>
 {
 };

@@ -91,6 +91,11 @@ struct ReferenceCase
     int numChannels;
 };
 
+void PrintTo (const ReferenceCase& c, std::ostream* os)
+{
+    *os << c.signal.name << " at " << c.sampleRate << " Hz, " << c.numChannels << " channel(s)";
+}
+
 class ReferenceTest : public ::testing::TestWithParam<ReferenceCase>
 {
 };

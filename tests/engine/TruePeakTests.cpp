@@ -26,6 +26,8 @@ struct OverRule
     bool over;
 };
 
+void PrintTo (const OverRule& c, std::ostream* os) { *os << c.truePeakDb << " dBTP"; }
+
 class OverThresholdTest : public ::testing::TestWithParam<OverRule>
 {
 };
@@ -48,6 +50,8 @@ struct BlockLevels
     std::vector<double> dbPerBlock;
     std::vector<int> countAfterEachBlock;
 };
+
+void PrintTo (const BlockLevels& c, std::ostream* os) { *os << c.name; }
 
 class OverCountTest : public ::testing::TestWithParam<BlockLevels>
 {
