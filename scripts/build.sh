@@ -17,8 +17,19 @@ cmake -S "$repo" -B "$build" -G Ninja \
 
 # The LV2 and VST3 steps load the plug-in to write its manifests, and the
 # linked web view needs an X display to load.
-if [ -n "${DISPLAY:-}" ]; then
-  cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}"
-else
-  xvfb-run -a cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}"
+build() {
+  if [ -n "${DISPLAY:-}" ]; then
+    cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}"
+  else
+    xvfb-run -a cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}"
+  fi
+}
+
+# The LV2 manifest step opens and closes the editor inside a short-lived
+# helper process, and WebKitGTK's child process occasionally takes that helper
+# down as it exits. A second pass repeats only the steps that did not finish;
+# a real build error fails it again.
+if ! build; then
+  echo "build: retrying the steps that did not finish" >&2
+  build
 fi
