@@ -11,7 +11,7 @@ namespace
 
 juce::MemoryBlock embeddedPage()
 {
-    return { BinaryData::Vorlund_embed_html, (size_t)BinaryData::Vorlund_embed_htmlSize };
+    return { BinaryData::Vorlund_embed_html, static_cast<size_t> (BinaryData::Vorlund_embed_htmlSize) };
 }
 
 TEST (PageResource, ProvideServesThePageForTheRootAndForPathsWithoutAnExtension)
@@ -40,7 +40,7 @@ TEST (PageResource, EmbedsTheCurrentPageBuild)
 
     const auto text = embeddedPage().toString();
     EXPECT_TRUE (text.startsWithIgnoreCase ("<!doctype html")) << text.substring (0, 40);
-    EXPECT_TRUE (text.contains ("id=\"vd-root\"") || text.contains ("vd-root"));
+    EXPECT_TRUE (text.contains ("vd-root")) << "the meter face";
 }
 
 TEST (PageResource, IsTheOnlyNamedResource)

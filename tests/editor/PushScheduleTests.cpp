@@ -54,7 +54,7 @@ TEST (PushSchedule, PageLoadedByResizedGetsEveryWindowFromTheFirstTick)
                               : tick <= 30 ? everyScript
                               : tick <= 59 ? meterAndWiring
                                            : meterOnly;
-        EXPECT_EQ (plans[(size_t)tick], expected) << "tickCount " << tick;
+        EXPECT_EQ (plans[static_cast<size_t> (tick)], expected) << "tickCount " << tick;
     }
 
     const auto totals = count (plans);
@@ -77,7 +77,7 @@ TEST (PushSchedule, PageWithoutAPeerIsLoadedOnTheSixteenthTickAndPushedAfterward
                               : tick <= 30 ? everyScript
                               : tick <= 59 ? meterAndWiring
                                            : meterOnly;
-        EXPECT_EQ (plans[(size_t)tick], expected) << "tickCount " << tick;
+        EXPECT_EQ (plans[static_cast<size_t> (tick)], expected) << "tickCount " << tick;
     }
 
     const auto totals = count (plans);
