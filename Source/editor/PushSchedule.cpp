@@ -12,6 +12,14 @@ bool PushSchedule::loadOnResize (bool hasPeer) noexcept
     return true;
 }
 
+void PushSchedule::pageFinishedLoading() noexcept
+{
+    // Before the editor navigates, a finished load is no page of ours, and
+    // restarting the count would only hold back the fallback load.
+    if (pageLoaded)
+        tickCount = 0;
+}
+
 TickPlan PushSchedule::nextTick() noexcept
 {
     TickPlan plan;

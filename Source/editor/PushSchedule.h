@@ -18,8 +18,10 @@ struct TickPlan
 
 // When the editor loads its page and which scripts each 33 ms tick sends.
 // The page gives no notice when it has mounted, so the wiring script and the
-// parameter values are repeated over the editor's first ticks instead; the
-// windows count ticks since the editor was made, not since the page loaded.
+// parameter values are repeated over a window of ticks instead. The windows
+// count from the editor's construction and start again whenever the web view
+// finishes loading the page, so a page that loads late, or comes back after
+// the web view blanked it, still gets its sending functions and the values.
 class PushSchedule
 {
 public:
@@ -32,6 +34,10 @@ public:
     // Called from resized(): true when the page is to be loaded now, which
     // happens once, on the first call with a window peer.
     bool loadOnResize (bool hasPeer) noexcept;
+
+    // Called when the web view has finished loading a page: that page has not
+    // been wired yet, so every window opens again from this tick on.
+    void pageFinishedLoading() noexcept;
 
     // Plans the tick that starts now and advances the count.
     TickPlan nextTick() noexcept;

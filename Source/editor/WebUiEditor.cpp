@@ -16,6 +16,7 @@ WebUiEditor::WebUiEditor (VorlundProcessor& owner)
 {
     addAndMakeVisible (webView);
     webView.setWantsKeyboardFocus (false);
+    webView.onPageFinishedLoading = [this] { schedule.pageFinishedLoading(); };
     setWantsKeyboardFocus (false);
 
     // Fixed: the page's face is drawn for exactly this size.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageWebView.h"
 #include "PushSchedule.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -36,7 +37,7 @@ private:
     void loadPage();
 
     VorlundProcessor& processorRef;
-    juce::WebBrowserComponent webView;
+    vorlund::PageWebView webView;
     // The tick count and whether the page has been loaded.
     vorlund::PushSchedule schedule;
 

@@ -100,16 +100,16 @@ public:
     }
 
     // The page has mounted its bridge object and the wiring script has
-    // given it the sending functions.
+    // replaced the page's own do-nothing sender with the one to the editor.
     bool waitUntilWired()
     {
         return mounted
                && waitFor (
                    [this]
                    {
-                       const auto wired =
-                           run ("!!(window.HV&&typeof window.HV.onParam==='function'"
-                                "&&typeof window.HV.setMeter==='function'&&document.querySelector('[data-skin]'))");
+                       const auto wired = run ("!!(window.HV&&typeof window.HV.setMeter==='function'"
+                                               "&&String(window.HV.onParam).indexOf('hvparam')>=0"
+                                               "&&document.querySelector('[data-skin]'))");
                        return wired.has_value() && static_cast<bool> (*wired);
                    });
     }
@@ -231,6 +231,30 @@ TEST_F (EditorWebViewTest, SkinSetBeforeOpeningShows)
     EXPECT_EQ (open.text ("getComputedStyle(document.querySelector('[data-skin]')).getPropertyValue('--surface')"
                           ".trim()"),
                "#dcdcdc");
+}
+
+// As a host opens it, with nothing held back: the page is wired and shows the
+// plug-in's values once it has loaded. When the web view loads the page afresh
+// long after the editor's first seconds (a slow first load, or the page coming
+// back after being blanked), that page too gets its sending functions and the
+// current values.
+TEST_F (EditorWebViewTest, PageLoadedAgainLongAfterOpeningIsWiredWithTheCurrentValues)
+{
+    EditorWindow open (processor, PageStart::byTheEditor);
+    ASSERT_TRUE (open.waitUntilWired());
+    EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "dark"));
+
+    // Past every push window of the editor's first two seconds.
+    juce::Thread::sleep (2500);
+    setParameter (vorlund::ids::skin, 1.0f);
+    ASSERT_EQ (open.run ("(window.vorlundOldPage=true,setTimeout(function(){location.reload();},50),true)"),
+               juce::var (true));
+    ASSERT_TRUE (waitFor ([&] { return open.text ("typeof window.vorlundOldPage") == "undefined"; }));
+
+    ASSERT_TRUE (open.waitUntilWired());
+    EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "light"));
+    ASSERT_EQ (open.run (clickButton ("MID/SIDE")), juce::var (true));
+    EXPECT_TRUE (waitFor ([&] { return choice (vorlund::ids::encoding) == "Mid/Side"; }));
 }
 
 TEST_F (EditorWebViewTest, ClicksInThePageReachTheProcessor)

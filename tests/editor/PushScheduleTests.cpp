@@ -116,6 +116,36 @@ TEST (PushSchedule, LoadsThePageExactlyOnceWhicheverWayComesFirst)
     EXPECT_EQ (count (run (timerFirst, 100)).loads, 0);
 }
 
+// A page that finishes loading after the windows closed (a slow first load,
+// or the page coming back after the web view blanked it) is wired and given
+// the parameter values again, exactly as a page loaded on the first tick.
+TEST (PushSchedule, APageThatFinishesLoadingLateOpensEveryWindowAgain)
+{
+    const int lateTicks[] = { 20, 45, 200 };
+    for (const auto late : lateTicks)
+    {
+        PushSchedule schedule;
+        EXPECT_TRUE (schedule.loadOnResize (true));
+        run (schedule, late);
+
+        schedule.pageFinishedLoading();
+        const auto totals = count (run (schedule, 200));
+        EXPECT_EQ (totals.loads, 0) << late;
+        EXPECT_EQ (totals.meter, 200) << late;
+        EXPECT_EQ (totals.wiring, 60) << late;
+        EXPECT_EQ (totals.parameters, 27) << late;
+    }
+}
+
+TEST (PushSchedule, AFinishedLoadBeforeTheEditorNavigatesChangesNothing)
+{
+    PushSchedule schedule;
+    run (schedule, 10);
+    schedule.pageFinishedLoading(); // the web view's own blank page
+    const auto plans = run (schedule, 6);
+    EXPECT_EQ (plans[5], loadOnly); // still the sixteenth tick
+}
+
 TEST (PushSchedule, NeverWrapsBackIntoTheEarlyWindows)
 {
     PushSchedule schedule;
