@@ -1,5 +1,7 @@
 #include "TestSignals.h"
 
+#include "../support/ButterworthLowPass.h"
+
 #include <cmath>
 
 namespace vorlund::analyzer::testing
@@ -11,39 +13,7 @@ constexpr double twoPi = 6.283185307179586;
 
 double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
 
-// Butterworth low-pass as two biquads (RBJ cookbook, Q of the 4th-order poles).
-struct LowPass
-{
-    struct Section
-    {
-        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
-        double process (double x)
-        {
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
-    Section sections[2];
-
-    LowPass (double cutoff, double sampleRate)
-    {
-        const double qs[2] = { 0.5411961001461970, 1.3065629648763766 };
-        for (int s = 0; s < 2; ++s)
-        {
-            const double w = twoPi * cutoff / sampleRate;
-            const double alpha = std::sin (w) / (2.0 * qs[s]);
-            const double a0 = 1.0 + alpha;
-            const double c = std::cos (w);
-            sections[s] = { (1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0,
-                            (1.0 - alpha) / a0 };
-        }
-    }
-
-    double process (double x) { return sections[1].process (sections[0].process (x)); }
-};
+using LowPass = vorlund::test::ButterworthLowPass;
 } // namespace
 
 ProgrammeBuilder::ProgrammeBuilder (double sampleRate, int numChannels)

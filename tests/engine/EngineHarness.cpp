@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 
+#include "../support/ButterworthLowPass.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -139,37 +141,13 @@ Signal bandLimitedNoise (double sampleRate, double seconds, double amplitude, do
     std::mt19937 random (seed);
     std::normal_distribution<double> normal (0.0, 1.0);
 
-    // Two RBJ low-pass sections with the Butterworth Qs of a 4th-order filter.
-    struct Section
-    {
-        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
-
-        double run (double x)
-        {
-            const auto y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
-    const auto design = [&] (double q)
-    {
-        const auto w = 2.0 * M_PI * cutoff / sampleRate;
-        const auto alpha = std::sin (w) / (2.0 * q);
-        const auto a0 = 1.0 + alpha;
-        const auto c = std::cos (w);
-        return Section{ (1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0 };
-    };
-
     for (auto& samples : *channels)
     {
         samples.resize (lengthOf (sampleRate, seconds));
-        auto first = design (0.5411961001461971);
-        auto second = design (1.3065629648763766);
+        ButterworthLowPass lowPass (cutoff, sampleRate);
 
         for (auto& s : samples)
-            s = static_cast<float> (amplitude * second.run (first.run (normal (random))));
+            s = static_cast<float> (amplitude * lowPass.process (normal (random)));
     }
 
     return fromChannels (channels);
