@@ -15,11 +15,15 @@ fi
 
 # A fresh home, so that no saved Standalone settings or web cache take part.
 home=$(mktemp -d)
-HOME=$home "$app" >"$home/app.log" 2>&1 &
+# In a process group of its own: the web view's child process outlives a
+# killed app and would spin on, so the whole group goes at the end.
+HOME=$home setsid "$app" >"$home/app.log" 2>&1 &
 pid=$!
 cleanup() {
-  kill "$pid" 2>/dev/null || true
+  kill -TERM -- "-$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  sleep 0.5
+  kill -KILL -- "-$pid" 2>/dev/null || true
   rm -rf "$home"
 }
 trap cleanup EXIT
