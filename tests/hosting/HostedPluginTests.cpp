@@ -1,3 +1,4 @@
+#include "../support/BusesLayouts.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -114,10 +115,7 @@ TEST_P (HostedPluginTest, AcceptsOnlyMatchingMonoAndStereoLayouts)
     };
     for (const auto& [input, output, accepted] : cases)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input);
-        layout.outputBuses.add (output);
-        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), accepted)
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (vorlund::test::busesLayout (input, output)), accepted)
             << input.getDescription() << " -> " << output.getDescription();
     }
 }
@@ -127,10 +125,7 @@ TEST_P (HostedPluginTest, PassesStereoAndMonoBlocksBitForBit)
     for (auto set : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
     {
         SCOPED_TRACE (set.getDescription());
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        if (!plugin->setBusesLayout (layout))
+        if (!plugin->setBusesLayout (vorlund::test::busesLayout (set, set)))
         {
             // LV2 fixes its port count when the bundle is written: only the default layout exists there.
             ASSERT_STREQ (GetParam().name, "LV2");

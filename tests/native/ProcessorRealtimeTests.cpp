@@ -1,4 +1,5 @@
 #include "../engine/AllocationCounter.h"
+#include "../support/BusesLayouts.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ TEST_P (ProcessorRealtimeTest, ProcessBlockNeverAllocates)
     const int channels = GetParam();
     VorlundProcessor processor;
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    ASSERT_TRUE (processor.setBusesLayout (vorlund::test::busesLayout (set, set)));
 
     juce::AudioBuffer<float> buffer (channels, 1024);
     juce::MidiBuffer midi;

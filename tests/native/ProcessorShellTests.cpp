@@ -1,3 +1,4 @@
+#include "../support/BusesLayouts.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,7 @@ TEST_P (BusLayoutTest, AcceptsOnlyMatchingMonoOrStereo)
     VorlundProcessor processor;
     const auto& c = GetParam();
 
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (c.input);
-    layout.outputBuses.add (c.output);
-
-    EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
+    EXPECT_EQ (processor.checkBusesLayoutSupported (vorlund::test::busesLayout (c.input, c.output)), c.accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -128,10 +125,7 @@ TEST_P (PassThroughTest, AudioLeavesUnchangedAndMidiIsIgnored)
 {
     VorlundProcessor processor;
     const auto& c = GetParam();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (c.layout);
-    layout.outputBuses.add (c.layout);
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    ASSERT_TRUE (processor.setBusesLayout (vorlund::test::busesLayout (c.layout, c.layout)));
 
     const int channels = c.layout.size();
     processor.prepareToPlay (44100.0, 256);
