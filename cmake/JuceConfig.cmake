@@ -15,10 +15,10 @@ set(VORLUND_JUCE_DEFINITIONS
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VORLUND_SYSTEM_FLAC REQUIRED IMPORTED_TARGET flac)
 
-# Our own static libraries contain only our code; the executables that link
-# them compile the JUCE modules once each. This gives a target (PRIVATE) or its
-# users (INTERFACE) the JUCE headers and the shared configuration without
-# pulling module sources in.
+# Our own libraries (the engine, the analyzer) contain only our code; the
+# executables and the plug-in that link them compile the JUCE modules. This
+# gives a target (PRIVATE) or its users (INTERFACE) the JUCE headers and the
+# shared configuration without pulling module sources in.
 function(vorlund_juce_headers target scope)
     get_target_property(juce_modules_dir juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
     target_include_directories(${target} SYSTEM ${scope} ${juce_modules_dir})
@@ -37,8 +37,4 @@ endfunction()
 # Warnings: JUCE's recommended set for our code, kept free of warnings.
 function(vorlund_warnings target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
-endfunction()
-
-function(vorlund_use_juce_headers target)
-    vorlund_juce_headers(${target} PRIVATE ${ARGN})
 endfunction()
