@@ -28,8 +28,11 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Wait for another apt run (unattended upgrades, a parallel set-up) rather
+  # than failing on its lock.
+  apt_lock=(-o DPkg::Lock::Timeout=900)
+  apt-get "${apt_lock[@]}" update -qq
+  apt-get "${apt_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 "$repo/scripts/fetch-juce.sh"
