@@ -1,9 +1,10 @@
 // How the face looks: geometry measured in the rendered page, the two skins, the
-// colour bands of the deviation, crest and over readouts, and screenshots for a
-// person to look at (build/page-screenshots/).
+// colour bands of the deviation, crest and over readouts, and screenshots compared with
+// the committed ones (tests/page/fixtures/look/).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { finishTransitions, hexToRgb, openFace, push, readFace, screenshot, settle, waitForFace } from './face-helpers/face-page.mjs';
+import { assertLooksAsBefore } from './face-helpers/look.mjs';
 
 const TRACK = 806;
 const xS = (db) => ((db + 40) / 46) * TRACK;
@@ -280,30 +281,38 @@ describe('skins', () => {
   });
 });
 
-describe('screenshots', () => {
+// The look at fixed readings, once settled, against the committed screenshots. Each
+// capture loads the face afresh and brings it into the state.
+describe('the look stays', () => {
   const liveReadings =
     "HV.setMeter('L',-14.2,-6.1);HV.setMeter('R',-15.8,-7.9);HV.setCorr(0.64);HV.setLufs(-13.1,-13.6,-14.3);HV.setTruePeak(-5.5,-0.7,2);";
+  const shot = (show) => async () => {
+    await show();
+    return screenshot(face.page);
+  };
+  const skin = (name) => async () => {
+    await reload(liveReadings + `HV.setParam('skin','${name}')`);
+    await face.page.mouse.move(1150, 600);
+  };
 
   test('dark and light skins', async () => {
-    await reload(liveReadings);
-    await face.page.mouse.move(1150, 600);
-    await screenshot(face.page, 'face-dark.png');
-    await push(face.page, "HV.setParam('skin','Light')");
-    await finishTransitions(face.page);
-    await screenshot(face.page, 'face-light.png');
+    await assertLooksAsBefore(shot(skin('Dark')), 'chromium-dark.png');
+    await assertLooksAsBefore(shot(skin('Light')), 'chromium-light.png');
   });
 
   test('mid/side with a soloed lane and the tooltip overlay', async () => {
-    await reload(liveReadings + "HV.setParam('encoding','Mid/Side');HV.setParam('solo.1',true);HV.setParam('vu.ref',-18)");
-    await face.page.locator('[data-bind="help.tooltips"]').click();
-    await face.page.mouse.move(1150, 600);
-    await face.page.locator('[data-bind="vu.ref"] button', { hasText: '-12' }).hover();
-    await settle(face.page);
-    await finishTransitions(face.page);
-    const f = await readFace(face.page);
-    assert.deepEqual(f.lanes, ['M', 'S']);
-    assert.deepEqual(f.laneOpacity, [0.24, 1]);
-    assert.equal(f.tip.title, '0 REF');
-    await screenshot(face.page, 'face-midside-solo-tooltip.png');
+    const show = async () => {
+      await reload(liveReadings + "HV.setParam('encoding','Mid/Side');HV.setParam('solo.1',true);HV.setParam('vu.ref',-18)");
+      await face.page.locator('[data-bind="help.tooltips"]').click();
+      await face.page.mouse.move(1150, 600);
+      await face.page.locator('[data-bind="vu.ref"] button', { hasText: '-12' }).hover();
+      await settle(face.page);
+      await finishTransitions(face.page);
+      const f = await readFace(face.page);
+      assert.deepEqual(f.lanes, ['M', 'S']);
+      assert.deepEqual(f.laneOpacity, [0.24, 1]);
+      assert.equal(f.tip.title, '0 REF');
+    };
+    await assertLooksAsBefore(shot(show), 'chromium-midside-solo-tooltip.png');
   });
 });

@@ -177,8 +177,9 @@ export async function finishTransitions(page) {
   await page.evaluate(() => Promise.allSettled(document.getAnimations().map((a) => a.finished)));
 }
 
+// The face alone, transitions finished; also saved under `name` when one is given.
 export async function screenshot(page, name) {
   mkdirSync(screenshotDir, { recursive: true });
   const face = page.locator('#vd-root');
-  await face.screenshot({ path: join(screenshotDir, name), animations: 'disabled' });
+  return face.screenshot({ path: name ? join(screenshotDir, name) : undefined, animations: 'disabled' });
 }
