@@ -67,8 +67,8 @@ function writeFixture(file, png) {
 // Software rasterising in chromium varies on a few pixels from one capture to the next,
 // so a fixture is the median of several captures, and a comparison takes the best of a
 // few fresh ones.
-const CAPTURES_FOR_A_FIXTURE = 5;
-const CAPTURES_TO_COMPARE = 3;
+const CAPTURES_FOR_A_FIXTURE = 9;
+const CAPTURES_TO_COMPARE = 5;
 
 // Compares the face, as `capture()` screenshots it, with its fixture `name` (or records
 // the fixture under VORLUND_LOOK_UPDATE).
