@@ -64,11 +64,10 @@ function writeFixture(file, png) {
   }
 }
 
-// Software rasterising in chromium varies on a few pixels from one capture to the next,
-// so a fixture is the median of several captures, and a comparison takes the best of a
-// few fresh ones.
-const CAPTURES_FOR_A_FIXTURE = 9;
-const CAPTURES_TO_COMPARE = 5;
+// Chromium draws a few edge pixels one of two ways from one browser to the next, so a
+// fixture is the median of several captures, and a comparison takes the best of a few.
+const CAPTURES_FOR_A_FIXTURE = 7;
+const CAPTURES_TO_COMPARE = 4;
 
 // Compares the face, as `capture()` screenshots it, with its fixture `name` (or records
 // the fixture under VORLUND_LOOK_UPDATE).
