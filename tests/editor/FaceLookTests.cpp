@@ -105,6 +105,15 @@ protected:
         ASSERT_TRUE (open.waitForText ("document.querySelector('.vd-lufs-val').textContent", expectedLufs));
         ASSERT_TRUE (open.waitForText ("document.getAnimations().length", "0"));
 
+        // WebKit repaints what changed, and a blurred shadow drawn in pieces can
+        // differ by a level or two from one drawn whole: hide the face for a frame,
+        // so that what is compared is one whole drawing of the settled face.
+        ASSERT_EQ (open.run ("(function(){var r=document.getElementById('vd-root');r.style.visibility='hidden';"
+                             "window.vorlundRepainted=false;requestAnimationFrame(function(){requestAnimationFrame("
+                             "function(){r.style.visibility='';window.vorlundRepainted=true;});});return true;})()"),
+                   juce::var (true));
+        ASSERT_TRUE (open.waitForText ("window.vorlundRepainted?'yes':'no'", "yes"));
+
         captures.createDirectory();
         const auto file = captures.getChildFile (name);
         juce::Image shot, previous;
