@@ -57,6 +57,56 @@ TEST_F (EditorWebViewTest, LoudnessReadoutShowsThePushedFigure)
         << expected;
 }
 
+// A host whose message thread stalls sends no pushes for a while. The face
+// must then keep the last measured readings: never invent levels of its own.
+TEST_F (EditorWebViewTest, AStalledEditorFreezesTheLastReadings)
+{
+    play (997.0, -14.0, -17.0, 0.9, 4.0);
+    const auto expectedLufs = vorlund::bridge::formatLevel (processor.meters.integratedLufs());
+
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
+    ASSERT_TRUE (open.waitUntilWired());
+    ASSERT_TRUE (open.waitForText ("document.querySelector('.vd-lufs-val').textContent", expectedLufs));
+
+    const auto readings = juce::String (
+        "[].map.call(document.querySelectorAll('.vd-field-value,.vd-lufs-val,.vd-corr-read,.vd-tp-val,.vd-rms,"
+        ".vd-peak,.vd-corr-dot'),function(e){return e.textContent+'|'+e.getAttribute('style');}).join()");
+    const auto shown = open.text (readings);
+
+    // The timer held, as a stalled message thread holds it. The page counts
+    // its own interval ticks and time since the last push, so the stall is
+    // measured where the demo would run, however busy the machine.
+    onMessageThread (
+        [&]
+        {
+            open.editor->stopTimer();
+            return 0;
+        });
+    ASSERT_EQ (open.run ("(function(){var s=window.vorlundStall={ticks:0,lastPush:Date.now()};"
+                         "var f=HV.setMeter;HV.setMeter=function(){s.lastPush=Date.now();return f.apply(this,arguments);};"
+                         "setInterval(function(){s.ticks++;},33);return true;})()"),
+               juce::var (true));
+    ASSERT_TRUE (waitFor (
+        [&] {
+            return open.text ("(function(){var s=window.vorlundStall;"
+                              "return s.ticks>=30&&Date.now()-s.lastPush>=1000?'held':'not yet';})()")
+                   == "held";
+        },
+        60s));
+
+    EXPECT_EQ (open.text (readings), shown) << "the face changed its readings while no push came";
+
+    onMessageThread (
+        [&]
+        {
+            open.editor->startTimer (33);
+            return 0;
+        });
+    EXPECT_TRUE (waitFor ([&] { return open.text ("Date.now()-window.vorlundStall.lastPush<500?'pushed':'no'") == "pushed"; }))
+        << "pushes resume with the timer";
+    EXPECT_EQ (open.text (readings), shown);
+}
+
 TEST_F (EditorWebViewTest, SkinSetBeforeOpeningShows)
 {
     setParameter (vorlund::ids::skin, 1.0f);
