@@ -250,8 +250,9 @@ private:
         onMessageThread (
             [this, page]
             {
-                web->goToURL (juce::String (page) == "reference" ? referencePageUrl()
-                                                                 : juce::WebBrowserComponent::getResourceProviderRoot());
+                web->goToURL (juce::String (page) == "reference"
+                                  ? referencePageUrl()
+                                  : juce::WebBrowserComponent::getResourceProviderRoot());
                 return 0;
             });
         if (!waitUntil (juce::String (page) == "reference" ? referenceLoaded : faceMounted))
@@ -377,8 +378,9 @@ int main (int argc, char** argv)
     Options options;
     if (!parse (argc, argv, options))
     {
-        std::fprintf (stderr, "usage: vorlund_editor_bench [--seconds N] [--rounds N] [--modes moving,constant,reference]"
-                              " [--no-transitions] [--no-shadows] [--css TEXT] [--xserver-pid PID]\n");
+        std::fprintf (stderr,
+                      "usage: vorlund_editor_bench [--seconds N] [--rounds N] [--modes moving,constant,reference]"
+                      " [--no-transitions] [--no-shadows] [--css TEXT] [--xserver-pid PID]\n");
         return 2;
     }
 

@@ -82,12 +82,14 @@ TEST_F (EditorWebViewTest, AStalledEditorFreezesTheLastReadings)
             open.editor->stopTimer();
             return 0;
         });
-    ASSERT_EQ (open.run ("(function(){var s=window.vorlundStall={ticks:0,lastPush:Date.now()};"
-                         "var f=HV.setMeter;HV.setMeter=function(){s.lastPush=Date.now();return f.apply(this,arguments);};"
-                         "setInterval(function(){s.ticks++;},33);return true;})()"),
-               juce::var (true));
+    ASSERT_EQ (
+        open.run ("(function(){var s=window.vorlundStall={ticks:0,lastPush:Date.now()};"
+                  "var f=HV.setMeter;HV.setMeter=function(){s.lastPush=Date.now();return f.apply(this,arguments);};"
+                  "setInterval(function(){s.ticks++;},33);return true;})()"),
+        juce::var (true));
     ASSERT_TRUE (waitFor (
-        [&] {
+        [&]
+        {
             return open.text ("(function(){var s=window.vorlundStall;"
                               "return s.ticks>=30&&Date.now()-s.lastPush>=1000?'held':'not yet';})()")
                    == "held";
@@ -102,7 +104,8 @@ TEST_F (EditorWebViewTest, AStalledEditorFreezesTheLastReadings)
             open.editor->startTimer (33);
             return 0;
         });
-    EXPECT_TRUE (waitFor ([&] { return open.text ("Date.now()-window.vorlundStall.lastPush<500?'pushed':'no'") == "pushed"; }))
+    EXPECT_TRUE (
+        waitFor ([&] { return open.text ("Date.now()-window.vorlundStall.lastPush<500?'pushed':'no'") == "pushed"; }))
         << "pushes resume with the timer";
     EXPECT_EQ (open.text (readings), shown);
 }

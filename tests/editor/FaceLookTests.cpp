@@ -63,14 +63,16 @@ juce::Image grabEditor (EditorWindow& open, const juce::File& png)
         [&]
         {
             auto* peer = open.window->getPeer();
-            const auto id = juce::String (peer != nullptr ? reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()) : 0);
+            const auto id = juce::String (
+                peer != nullptr ? reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()) : 0);
             return std::make_pair (id, open.window->getLocalArea (open.editor, open.editor->getLocalBounds()));
         });
     juce::ChildProcess grab;
     const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
                       + juce::String (area.getX()) + "+" + juce::String (area.getY());
     if (windowId == "0"
-        || !grab.start (juce::StringArray{ "import", "-window", windowId, "-crop", crop, "+repage", png.getFullPathName() })
+        || !grab.start (
+            juce::StringArray{ "import", "-window", windowId, "-crop", crop, "+repage", png.getFullPathName() })
         || !grab.waitForProcessToFinish (30000) || grab.getExitCode() != 0)
         return {};
     return juce::PNGImageFormat::loadFrom (png);
@@ -136,8 +138,8 @@ protected:
         const auto d = lookDifference (shot, juce::PNGImageFormat::loadFrom (fixture));
         ASSERT_TRUE (d.sameSize) << name << ": no fixture of the same size at " << fixture.getFullPathName();
         EXPECT_TRUE (d.fraction <= maxDifferingFraction && d.maxDelta <= maxLevelDelta)
-            << name << ": " << d.differing << " pixels (" << 100.0 * d.fraction << " %) differ, by up to "
-            << d.maxDelta << " levels; the capture is " << file.getFullPathName();
+            << name << ": " << d.differing << " pixels (" << 100.0 * d.fraction << " %) differ, by up to " << d.maxDelta
+            << " levels; the capture is " << file.getFullPathName();
     }
 };
 
@@ -169,8 +171,9 @@ TEST_F (FaceLookTest, MidSideWithASoloedLaneAndTheTooltip)
         "M,S"));
 
     // The overlay on, and the pointer over the -12 calibration button.
-    ASSERT_EQ (open.run ("(function(){document.querySelector('[data-bind=\"help.tooltips\"]').click();return true;})()"),
-               juce::var (true));
+    ASSERT_EQ (
+        open.run ("(function(){document.querySelector('[data-bind=\"help.tooltips\"]').click();return true;})()"),
+        juce::var (true));
     const auto hover = juce::String (
         "(function(){var b=[].slice.call(document.querySelectorAll('[data-bind=\"vu.ref\"] button')).find(function(e){"
         "return e.textContent.trim()==='-12';});b.dispatchEvent(new MouseEvent('mousemove',{bubbles:true}));"

@@ -142,7 +142,8 @@ protected:
         {
             for (int i = 0; i < blockSize; ++i)
             {
-                const auto angle = juce::MathConstants<double>::twoPi * frequency * static_cast<double> (phase++) / sampleRate;
+                const auto angle =
+                    juce::MathConstants<double>::twoPi * frequency * static_cast<double> (phase++) / sampleRate;
                 block.setSample (0, i, static_cast<float> (left * std::sin (angle)));
                 block.setSample (1, i, static_cast<float> (right * std::sin (angle + rightPhase)));
             }
