@@ -3,7 +3,8 @@
 // person to look at (build/page-screenshots/).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { finishTransitions, hexToRgb, openFace, push, readFace, screenshot, settle, waitForFace } from './face-helpers/face-page.mjs';
+import { finishTransitions, hexToRgb, openFace, push, readFace, waitForFace } from './face-helpers/face-page.mjs';
+import { SCENES, takeScene } from './face-helpers/face-scenes.mjs';
 
 const TRACK = 806;
 const xS = (db) => ((db + 40) / 46) * TRACK;
@@ -281,29 +282,27 @@ describe('skins', () => {
 });
 
 describe('screenshots', () => {
-  const liveReadings =
-    "HV.setMeter('L',-14.2,-6.1);HV.setMeter('R',-15.8,-7.9);HV.setCorr(0.64);HV.setLufs(-13.1,-13.6,-14.3);HV.setTruePeak(-5.5,-0.7,2);";
-
   test('dark and light skins', async () => {
-    await reload(liveReadings);
-    await face.page.mouse.move(1150, 600);
-    await screenshot(face.page, 'face-dark.png');
-    await push(face.page, "HV.setParam('skin','Light')");
-    await finishTransitions(face.page);
-    await screenshot(face.page, 'face-light.png');
+    await takeScene(face.page, SCENES.dark);
+    assert.equal((await readFace(face.page)).skin, 'dark');
+    await takeScene(face.page, SCENES.light);
+    assert.equal((await readFace(face.page)).skin, 'light');
   });
 
   test('mid/side with a soloed lane and the tooltip overlay', async () => {
-    await reload(liveReadings + "HV.setParam('encoding','Mid/Side');HV.setParam('solo.1',true);HV.setParam('vu.ref',-18)");
-    await face.page.locator('[data-bind="help.tooltips"]').click();
-    await face.page.mouse.move(1150, 600);
-    await face.page.locator('[data-bind="vu.ref"] button', { hasText: '-12' }).hover();
-    await settle(face.page);
-    await finishTransitions(face.page);
+    await takeScene(face.page, SCENES.midSideSoloTooltip);
     const f = await readFace(face.page);
     assert.deepEqual(f.lanes, ['M', 'S']);
     assert.deepEqual(f.laneOpacity, [0.24, 1]);
     assert.equal(f.tip.title, '0 REF');
-    await screenshot(face.page, 'face-midside-solo-tooltip.png');
+  });
+
+  test('mono lane in sample-peak mode', async () => {
+    await takeScene(face.page, SCENES.monoSample);
+    const f = await readFace(face.page);
+    assert.deepEqual(f.lanes, ['MONO']);
+    assert.deepEqual(f.peak, [['MONO', '-9.2']]);
+    assert.equal(f.peakUnit, 'dB');
+    assert.equal(f.lufs, '-20.8');
   });
 });

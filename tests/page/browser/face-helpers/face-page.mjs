@@ -177,8 +177,9 @@ export async function finishTransitions(page) {
   await page.evaluate(() => Promise.allSettled(document.getAnimations().map((a) => a.finished)));
 }
 
-export async function screenshot(page, name) {
-  mkdirSync(screenshotDir, { recursive: true });
-  const face = page.locator('#vd-root');
-  await face.screenshot({ path: join(screenshotDir, name), animations: 'disabled' });
+export async function screenshot(page, name, dir = screenshotDir) {
+  mkdirSync(dir, { recursive: true });
+  const path = join(dir, name);
+  await page.locator('#vd-root').screenshot({ path, animations: 'disabled' });
+  return path;
 }
