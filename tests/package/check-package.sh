@@ -56,6 +56,22 @@ no_search_paths_in_binaries() {
   [ $bad -eq 0 ]
 }
 
+# The editor's web view loads WebKitGTK, GTK and GLib at run time; by their
+# development-package names it would need the -dev packages installed.
+web_view_libraries_by_runtime_names() {
+  local file names=0
+  for file in "$stage/usr/bin/vorlund" "$stage/usr/lib/vst3/Vorlund.vst3/Contents/x86_64-linux/Vorlund.so" \
+    "$stage/usr/lib/lv2/Vorlund.lv2/libVorlund.so"; do
+    strings -a "$file" >"$work/strings.txt"
+    if grep -Eqx 'lib(webkit2gtk-4\.[01]|javascriptcoregtk-4\.[01]|soup-3\.0|soup-2\.4|gtk-3|glib-2\.0)\.so' "$work/strings.txt"; then
+      echo "  $file loads a library by its -dev name"
+      return 1
+    fi
+    grep -qx 'libwebkit2gtk-4.1.so.0' "$work/strings.txt" && names=$((names + 1))
+  done
+  [ $names -eq 3 ]
+}
+
 meter_reports_the_version() {
   [ "$("$stage/usr/bin/vorlund-meter" --version)" = "vorlund-meter $version" ]
 }
@@ -83,6 +99,7 @@ mkdir -p "$stage"
 dpkg -x "$deb" "$stage"
 expected_manual="$stage/usr/share/doc/vorlund/Vorlund User Manual.pdf"
 check "no library search paths in the installed binaries" no_search_paths_in_binaries
+check "the editor loads its web view's libraries by their runtime names" web_view_libraries_by_runtime_names
 check "the installed vorlund-meter reports the version" meter_reports_the_version
 check "the man pages render" man_pages_render
 check "the installed manual is this version's manual" installed_manual_is_the_manual
