@@ -2,11 +2,10 @@
 // screenshots, printed to a tagged PDF with an outline by headless chromium.
 //
 //   node tools/manual-build/build-manual.mjs --out "<dir>/Vorlund User Manual.pdf" --version 1.0.0 \
-//        --meter build/tools/vorlund-meter/vorlund-meter
+//        --demo-report <what vorlund-meter --demo printed>
 //
 // The example report in the text is what the built vorlund-meter prints for its
 // demo programme. The screenshots and the HTML it prints go beside the PDF.
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -19,9 +18,9 @@ import { renderManual } from './render.mjs';
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const manualDir = join(repo, 'manual');
 
-const { values } = parseArgs({ options: { out: { type: 'string' }, version: { type: 'string' }, meter: { type: 'string' } } });
-if (!values.out || !values.version || !values.meter) {
-  console.error('usage: build-manual.mjs --out FILE.pdf --version X.Y.Z --meter VORLUND-METER');
+const { values } = parseArgs({ options: { out: { type: 'string' }, version: { type: 'string' }, 'demo-report': { type: 'string' } } });
+if (!values.out || !values.version || !values['demo-report']) {
+  console.error('usage: build-manual.mjs --out FILE.pdf --version X.Y.Z --demo-report FILE');
   process.exit(2);
 }
 const outDir = dirname(resolve(values.out));
@@ -36,7 +35,7 @@ try {
   await face.close();
 }
 
-const demoReport = execFileSync(values.meter, ['--demo', '--no-progress'], { encoding: 'utf8' }).trimEnd();
+const demoReport = readFileSync(values['demo-report'], 'utf8').trimEnd();
 const html = renderManual({
   markdown: readFileSync(join(manualDir, 'manual.md'), 'utf8').replaceAll('{{demo-report}}', demoReport),
   css: readFileSync(join(manualDir, 'manual.css'), 'utf8'),
