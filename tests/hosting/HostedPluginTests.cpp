@@ -1,4 +1,4 @@
-#include "../support/BusesLayouts.h"
+#include "BusesLayouts.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
