@@ -1,5 +1,5 @@
-#include "../support/BusesLayouts.h"
 #include "BundlePaths.h"
+#include "BusesLayouts.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
