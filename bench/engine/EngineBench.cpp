@@ -213,33 +213,31 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\nStereo 48 kHz, CPU time per sample frame (engine measures more: levels, correlation, "
-                     "routing):\n");
-        std::printf ("%8s %12s %16s %28s\n", "block", "engine ns", "libebur128 ns", "engine speed vs libebur128");
-
-        for (const auto size : blockSizes)
-        {
-            const auto engine = find ("engineStereo48k", size);
-            const auto reference = find ("libebur128Stereo48k", size);
-
-            if (engine > 0.0 && reference > 0.0)
-                std::printf ("%8d %12.2f %16.2f %27.2fx\n", size, engine, reference, reference / engine);
-        }
-
-        std::printf ("\nThe true-peak stage alone (4x up-sampling and peak scan), CPU time per sample frame:\n");
-        std::printf ("%8s %16s %32s %12s\n", "block", "true peak ns", "with juce::dsp::Oversampling ns", "speed-up");
-
-        for (const auto size : blockSizes)
-        {
-            const auto truePeak = find ("truePeakStereo48k", size);
-            const auto reference = find ("juceOversamplingTruePeakStereo48k", size);
-
-            if (truePeak > 0.0 && reference > 0.0)
-                std::printf ("%8d %16.2f %32.2f %11.2fx\n", size, truePeak, reference, reference / truePeak);
-        }
+        printComparison ("Stereo 48 kHz (the engine measures more: levels, correlation, routing)", "engine",
+                         "engineStereo48k", "libebur128", "libebur128Stereo48k");
+        printComparison ("The true-peak stage alone (4x up-sampling and peak scan)", "true peak", "truePeakStereo48k",
+                         "with juce::dsp::Oversampling", "juceOversamplingTruePeakStereo48k");
     }
 
 private:
+    // One line per block size: both CPU times per sample frame, and how many
+    // times faster ours is.
+    void printComparison (const char* title, const std::string& ours, const std::string& oursBenchmark,
+                          const std::string& reference, const std::string& referenceBenchmark) const
+    {
+        std::printf ("\n%s, CPU time per sample frame:\n", title);
+        std::printf ("%8s %16s %32s %12s\n", "block", (ours + " ns").c_str(), (reference + " ns").c_str(), "speed-up");
+
+        for (const auto size : blockSizes)
+        {
+            const auto oursNs = find (oursBenchmark, size);
+            const auto referenceNs = find (referenceBenchmark, size);
+
+            if (oursNs > 0.0 && referenceNs > 0.0)
+                std::printf ("%8d %16.2f %32.2f %11.2fx\n", size, oursNs, referenceNs, referenceNs / oursNs);
+        }
+    }
+
     // Nanoseconds per sample frame, or 0 when the benchmark did not run.
     double find (const std::string& name, int blockSize) const
     {
