@@ -2,7 +2,9 @@
 # Builds the thread tests with ThreadSanitizer (VORLUND_TSAN=ON) in their own
 # build directory and runs them: the engine's audio thread against a reader
 # thread that calls every read-out and resets the true-peak hold, and the
-# analyzer's workers and read-ahead thread on real files.
+# analyzer's workers and read-ahead thread on real files. The engine and the
+# analyzer alone are configured (VORLUND_BUILD_PLUGIN=OFF), so none of JUCE's
+# GUI code is compiled for them.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_TSAN_BUILD_DIR:-$repo/build-tsan}
@@ -12,7 +14,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$cache/ccache}
 export CCACHE_BASEDIR=$repo
 
 cmake -S "$repo" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DVORLUND_TSAN=ON \
+  -DCMAKE_BUILD_TYPE=Release -DVORLUND_TSAN=ON -DVORLUND_BUILD_PLUGIN=OFF \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$build" --target vorlund_engine_thread_tests vorlund_analyzer_tests --parallel "${VORLUND_JOBS:-2}"
 
