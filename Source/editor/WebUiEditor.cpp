@@ -74,11 +74,26 @@ void WebUiEditor::timerCallback()
         webView.evaluateJavascript (vorlund::bridge::wiringScript());
     if (plan.parameterScript)
         syncUiFromParams();
+    else if (plan.meterScript)
+        sendParametersIfChanged();
 }
 
 void WebUiEditor::syncUiFromParams()
 {
-    webView.evaluateJavascript (vorlund::bridge::parameterScript (processorRef.parameters));
+    lastParameterScript = vorlund::bridge::parameterScript (processorRef.parameters);
+    webView.evaluateJavascript (lastParameterScript);
+}
+
+void WebUiEditor::sendParametersIfChanged()
+{
+    // Host automation, a preset or a generic editor can change a parameter at
+    // any time; the face follows on the next tick instead of at the next open.
+    auto current = vorlund::bridge::parameterScript (processorRef.parameters);
+    if (current == lastParameterScript)
+        return;
+
+    lastParameterScript = std::move (current);
+    webView.evaluateJavascript (lastParameterScript);
 }
 
 void WebUiEditor::onParamFromJs (juce::var payload)

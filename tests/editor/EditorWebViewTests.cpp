@@ -147,6 +147,32 @@ TEST_F (EditorWebViewTest, PageLoadedAgainLongAfterOpeningIsWiredWithTheCurrentV
     EXPECT_TRUE (waitFor ([&] { return choice (vorlund::ids::encoding) == "Mid/Side"; }));
 }
 
+// Host automation long after the editor opened: the face follows, and a
+// parameter the page changed itself is not sent back over it.
+TEST_F (EditorWebViewTest, ParameterChangesFromTheHostShowWhileTheEditorIsOpen)
+{
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
+    ASSERT_TRUE (open.waitUntilWired());
+    ASSERT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "dark"));
+    ASSERT_TRUE (waitFor (
+        [&] {
+            return onMessageThread ([&]
+                                    { return open.editor->pushTicks() > vorlund::PushSchedule::lastParameterTick; });
+        },
+        60s))
+        << "the editor's parameter window never ended";
+
+    setParameter (vorlund::ids::skin, 1.0f);
+    EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "light"));
+    setParameter (vorlund::ids::encoding, 0.5f);
+    ASSERT_EQ (choice (vorlund::ids::encoding), "Mid/Side");
+    EXPECT_TRUE (open.waitForText ("document.querySelector('.vd-lane-tag').textContent", "M"));
+
+    ASSERT_EQ (open.run (clickButton ("STEREO")), juce::var (true));
+    EXPECT_TRUE (waitFor ([&] { return choice (vorlund::ids::encoding) == "Stereo"; }));
+    EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "light"));
+}
+
 TEST_F (EditorWebViewTest, ClicksInThePageReachTheProcessor)
 {
     processor.meters.truePeakHoldDb.store (-3.0f);
@@ -198,7 +224,7 @@ TEST_F (EditorWebViewTest, ReopeningLoadsThePageAfreshWithCurrentParameters)
         ASSERT_TRUE (first.waitUntilWired());
         EXPECT_EQ (first.text ("(window.vorlundMarker=7)"), "7");
 
-        // Count the parameter pushes until the editor stops sending them.
+        // Once its first window is over, the editor sends values only when one changes.
         ASSERT_EQ (first.run ("(function(){window.pushes=0;var f=window.HV.setParam;window.HV.setParam=function(){"
                               "window.pushes++;return f.apply(this,arguments);};return true;})()"),
                    juce::var (true));
@@ -210,12 +236,11 @@ TEST_F (EditorWebViewTest, ReopeningLoadsThePageAfreshWithCurrentParameters)
                 return now == first.text ("window.pushes");
             },
             30s));
-
-        // A host change now does not reach the open page.
-        setParameter (vorlund::ids::skin, 1.0f);
-        std::this_thread::sleep_for (700ms);
         EXPECT_EQ (first.text ("document.querySelector('[data-skin]').getAttribute('data-skin')"), "dark");
     }
+
+    // Changed while no editor is open.
+    setParameter (vorlund::ids::skin, 1.0f);
 
     EditorWindow second (processor, PageStart::mountedBeforeTheFirstTick);
     ASSERT_TRUE (second.waitUntilWired());
