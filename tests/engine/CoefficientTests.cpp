@@ -143,19 +143,19 @@ TEST (EngineConstruction, StartsWithPassThroughCoefficients)
     EXPECT_EQ (engine.getKWeighting().preFilter.b0, 1.0);
     EXPECT_EQ (engine.getKWeighting().rlbFilter.a1, 0.0);
     EXPECT_EQ (engine.getLoudnessBlocks().getBlockLength(), 4800);
-    EXPECT_EQ (engine.getTruePeakDetector().getOversampler(), nullptr);
+    EXPECT_EQ (engine.getTruePeakDetector().getUpsampler(), nullptr);
     EXPECT_EQ (engine.getLaneRouter().gain (0).getCurrentValue(), 0.0f);
 }
 
-TEST (Oversampler, IsFourTimesWithTwoStagesForTheInputChannels)
+TEST (Upsampler, IsFourTimesForTheInputChannels)
 {
     for (const int channels : { 1, 2 })
     {
         EngineHarness h (48000.0, channels, 300);
-        const auto* oversampler = h.engine.getTruePeakDetector().getOversampler();
-        ASSERT_NE (oversampler, nullptr);
-        EXPECT_EQ (oversampler->getOversamplingFactor(), 4u);
-        EXPECT_EQ (oversampler->numChannels, static_cast<size_t> (channels));
+        const auto* upsampler = h.engine.getTruePeakDetector().getUpsampler();
+        ASSERT_NE (upsampler, nullptr);
+        EXPECT_EQ (TruePeakUpsampler::factor, 4);
+        EXPECT_EQ (upsampler->getNumChannels(), channels);
     }
 }
 

@@ -140,7 +140,7 @@ TEST (TruePeak, MonoBusReadsItsOneChannel)
     mono.run (signal, 24000);
     stereo.run (signal, 24000);
 
-    ASSERT_EQ (mono.engine.getTruePeakDetector().getOversampler()->numChannels, 1u);
+    ASSERT_EQ (mono.engine.getTruePeakDetector().getUpsampler()->getNumChannels(), 1);
     EXPECT_EQ (mono.meters.truePeakDb.load(), stereo.meters.truePeakDb.load());
     EXPECT_EQ (mono.meters.truePeakHoldDb.load(), stereo.meters.truePeakHoldDb.load());
 }
@@ -207,7 +207,7 @@ TEST (TruePeak, BlockLongerThanPreparedIsMeasuredInPieces)
     EXPECT_EQ (whole.meters.truePeakHoldDb.load(), pieces.meters.truePeakHoldDb.load());
     EXPECT_GT (whole.meters.truePeakDb.load(), -3.0f);
 
-    // The oversampler's memory carries on from the pieces as from whole blocks.
+    // The up-sampler's memory carries on from the pieces as from whole blocks.
     whole.processBlock (signal, 200);
     pieces.processBlock (signal, 200);
     EXPECT_EQ (whole.meters.truePeakDb.load(), pieces.meters.truePeakDb.load());
