@@ -1,9 +1,7 @@
 #include "FineLoudnessMaxima.h"
 
-#include "LoudnessBlockGrid.h"
-
 #include <engine/Levels.h>
-#include <engine/LoudnessBlocks.h>
+#include <engine/LoudnessBlockGrid.h>
 
 #include <algorithm>
 #include <limits>
@@ -18,11 +16,11 @@ void FineLoudnessMaxima::prepare (double sampleRate, int channelCount)
     weighting.design (sampleRate);
     state.fill (0.0);
 
-    const int blockLength = LoudnessBlocks::blockLengthFor (sampleRate);
+    const int blockLength = LoudnessBlockGrid::blockLength (sampleRate);
     hop = fineHopLength (blockLength);
     const int hopsPerBlock = blockLength / hop;
-    momentaryHops = momentaryBlocks * hopsPerBlock;
-    shortTermHops = shortTermBlocks * hopsPerBlock;
+    momentaryHops = LoudnessBlockGrid::momentaryBlocks * hopsPerBlock;
+    shortTermHops = LoudnessBlockGrid::shortTermBlocks * hopsPerBlock;
 
     hopSums.assign (static_cast<size_t> (shortTermHops), 0.0);
     hopSum = 0.0;

@@ -8,6 +8,17 @@
 namespace vorlund::analyzer
 {
 
+// The hop of the fine maxima: the largest divisor of the engine's 100 ms
+// block length that is at most a tenth of it (10 ms at the usual rates), so
+// that every fine window is exactly as long as the engine's.
+inline int fineHopLength (int blockLength) noexcept
+{
+    for (int hop = blockLength / 10; hop > 1; --hop)
+        if (blockLength % hop == 0)
+            return hop;
+    return 1;
+}
+
 // Maximum momentary (400 ms) and short-term (3 s) loudness with windows that
 // slide on a hop of about 10 ms instead of the meter face's 100 ms blocks, so
 // that a short event is caught at its true level wherever it falls. The

@@ -1,6 +1,7 @@
 #include "LoudnessRange.h"
 
 #include <engine/Levels.h>
+#include <engine/LoudnessGating.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,26 +12,23 @@ namespace vorlund::analyzer
 
 double loudnessRange (std::span<const double> shortTermLufs)
 {
-    constexpr double absoluteGateLufs = -70.0;
-    constexpr double relativeGateLu = -20.0;
+    // The readings gated as powers, as integrated loudness gates its blocks;
+    // a reading of -infinity (silence) has no power and passes no gate.
+    std::vector<double> powers (shortTermLufs.size());
+    std::transform (shortTermLufs.begin(), shortTermLufs.end(), powers.begin(),
+                    [] (double reading) { return std::isfinite (reading) ? lufsToPower (reading) : 0.0; });
+    constexpr auto edge = gating::Edge::atOrAbove;
+    const auto gate = gating::bothGatesPower<edge> (
+        static_cast<std::int64_t> (powers.size()),
+        [&powers] (std::int64_t i) { return powers[static_cast<size_t> (i)]; }, gating::rangeRelativeGateLu);
+    if (!gate)
+        return 0.0;
 
     std::vector<double> passed;
     passed.reserve (shortTermLufs.size());
-    double powerSum = 0.0;
-    for (const double reading : shortTermLufs)
-    {
-        if (std::isfinite (reading) && reading >= absoluteGateLufs)
-        {
-            passed.push_back (reading);
-            powerSum += vorlund::lufsToPower (reading);
-        }
-    }
-    if (passed.empty())
-        return 0.0;
-
-    const double meanPower = powerSum / static_cast<double> (passed.size());
-    const double relativeGate = -0.691 + 10.0 * std::log10 (meanPower) + relativeGateLu;
-    std::erase_if (passed, [relativeGate] (double reading) { return reading < relativeGate; });
+    for (size_t i = 0; i < powers.size(); ++i)
+        if (gating::passes<edge> (powers[i], *gate))
+            passed.push_back (shortTermLufs[i]);
     if (passed.empty())
         return 0.0;
 

@@ -1,8 +1,10 @@
 #include "ProgrammeAnalyser.h"
 
-#include "GatedLoudness.h"
-#include "LoudnessBlockGrid.h"
 #include "LoudnessRange.h"
+
+#include <engine/Levels.h>
+#include <engine/LoudnessBlockGrid.h>
+#include <engine/LoudnessGating.h>
 
 #include <algorithm>
 #include <limits>
@@ -70,26 +72,28 @@ void ProgrammeAnalyser::feedEngine (int numFrames)
     engine.process (block, controls);
 }
 
-void ProgrammeAnalyser::loudnessBlockClosed (double power) noexcept
+void ProgrammeAnalyser::loudnessBlockClosed (double /*power*/) noexcept
 {
     // Called as each 100 ms block closes, with the snapshot already updated:
     // the readings below are exactly what the meter face would show now.
     // (This is no audio thread, so the lists may grow here.)
-    lastBlockPowers[static_cast<size_t> (blocksClosed % momentaryBlocks)] = power;
     ++blocksClosed;
-    if (blocksClosed >= momentaryBlocks)
-        gatingBlockPowers.push_back ((lastBlockPowers[0] + lastBlockPowers[1] + lastBlockPowers[2] + lastBlockPowers[3])
-                                     / momentaryBlocks);
 
-    if (blocksClosed >= momentaryBlocks)
+    if (blocksClosed >= LoudnessBlockGrid::momentaryBlocks)
         maxMomentaryOnBlocks = std::max (maxMomentaryOnBlocks, meters.momentaryLufs());
-    if (blocksClosed >= shortTermBlocks)
+    if (blocksClosed >= LoudnessBlockGrid::shortTermBlocks)
     {
         const float shortTerm = meters.shortTermLufs();
         maxShortTermOnBlocks = std::max (maxShortTermOnBlocks, shortTerm);
-        if ((blocksClosed - shortTermBlocks) % blocksPerRangeReading == 0)
+        if ((blocksClosed - LoudnessBlockGrid::shortTermBlocks) % blocksPerRangeReading == 0)
             shortTermReadings.push_back (fromEngineDb (shortTerm));
     }
+}
+
+void ProgrammeAnalyser::gatingBlockClosed (double power) noexcept
+{
+    // The engine's own gating blocks, all of them: its history stops at an hour.
+    gatingBlockPowers.push_back (power);
 }
 
 AnalysisResult ProgrammeAnalyser::finish()
@@ -101,7 +105,10 @@ AnalysisResult ProgrammeAnalyser::finish()
     result.hostBlockSize = blockSize;
     result.fineHopSamples = fineMaxima.hopLength();
 
-    result.integratedLufs = gatedLoudness (gatingBlockPowers);
+    const auto gatedPower =
+        gating::gatedMeanPower (static_cast<std::int64_t> (gatingBlockPowers.size()),
+                                [this] (std::int64_t i) { return gatingBlockPowers[static_cast<size_t> (i)]; });
+    result.integratedLufs = gatedPower ? powerToLufs (*gatedPower) : -std::numeric_limits<double>::infinity();
     result.engineIntegratedLufs = fromEngineDb (meters.integratedLufs());
     result.loudnessRangeLu = loudnessRange (shortTermReadings);
     result.maxMomentaryOnBlocksLufs = fromEngineDb (maxMomentaryOnBlocks);
@@ -109,10 +116,12 @@ AnalysisResult ProgrammeAnalyser::finish()
 
     // A programme shorter than a window has no complete one: its window
     // reading is the loudness of what there is, as the meter shows it.
-    result.maxMomentaryLufs =
-        blocksClosed >= momentaryBlocks ? fineMaxima.maxMomentaryLufs() : fromEngineDb (meters.momentaryLufs());
-    result.maxShortTermLufs =
-        blocksClosed >= shortTermBlocks ? fineMaxima.maxShortTermLufs() : fromEngineDb (meters.shortTermLufs());
+    result.maxMomentaryLufs = blocksClosed >= LoudnessBlockGrid::momentaryBlocks
+                                  ? fineMaxima.maxMomentaryLufs()
+                                  : fromEngineDb (meters.momentaryLufs());
+    result.maxShortTermLufs = blocksClosed >= LoudnessBlockGrid::shortTermBlocks
+                                  ? fineMaxima.maxShortTermLufs()
+                                  : fromEngineDb (meters.shortTermLufs());
 
     for (int c = 0; c < 2; ++c)
     {

@@ -10,7 +10,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
 #include <vector>
 
 namespace vorlund::analyzer
@@ -18,7 +17,7 @@ namespace vorlund::analyzer
 
 // Runs a programme through the plug-in's metering engine exactly as a host
 // would, in blocks of a host's size, and gathers what a file report needs:
-// the engine's 100 ms block powers for integrated loudness, its short-term
+// the engine's gating blocks for integrated loudness, its short-term
 // readings for the loudness range, its true peak and overs, plus fine-hop
 // loudness maxima and whole-programme channel figures taken alongside.
 class ProgrammeAnalyser : private LoudnessBlockObserver
@@ -44,6 +43,7 @@ private:
     void processHostBlock (const float* const* channels, int numFrames);
     void feedEngine (int numFrames);
     void loudnessBlockClosed (double power) noexcept override;
+    void gatingBlockClosed (double power) noexcept override;
 
     const double sampleRate;
     const int numChannels;
@@ -60,7 +60,6 @@ private:
     std::int64_t framesAnalysed = 0;
     std::int64_t blocksClosed = 0;
     std::vector<double> shortTermReadings;
-    std::array<double, 4> lastBlockPowers{};
     std::vector<double> gatingBlockPowers;
     float maxMomentaryOnBlocks = MeterSnapshot::floorDb;
     float maxShortTermOnBlocks = MeterSnapshot::floorDb;

@@ -1,7 +1,6 @@
 #include "LoudnessBlocks.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vorlund
 {
@@ -21,11 +20,6 @@ void zeroEntries (std::vector<double>& entries) noexcept
         storeEntry (entries, i, 0.0);
 }
 } // namespace
-
-std::int32_t LoudnessBlocks::blockLengthFor (double sampleRate) noexcept
-{
-    return std::max (1, static_cast<std::int32_t> (std::round (sampleRate * 0.1)));
-}
 
 void LoudnessBlocks::prepare (double sampleRate, MeterSnapshot& meters)
 {
@@ -76,22 +70,31 @@ void LoudnessBlocks::closeBlock (MeterSnapshot& meters) noexcept
     momentaryWrite = (momentaryWrite + 1) % MeterSnapshot::momentaryRingSize;
     shortTermWrite = (shortTermWrite + 1) % MeterSnapshot::shortTermRingSize;
 
-    const auto momentaryWasAlmostFull = momentaryFill >= MeterSnapshot::momentaryRingSize - 1;
     shortTermFill = std::min (shortTermFill + 1, MeterSnapshot::shortTermRingSize);
     momentaryFill = std::min (momentaryFill + 1, MeterSnapshot::momentaryRingSize);
     meters.shortTermFill.store (shortTermFill, std::memory_order_release);
     meters.momentaryFill.store (momentaryFill, std::memory_order_release);
 
-    if (momentaryWasAlmostFull && historyCount < MeterSnapshot::gateHistoryCapacity)
+    const auto historyHasRoom = historyCount < MeterSnapshot::gateHistoryCapacity;
+
+    if (momentaryFill == LoudnessBlockGrid::gatingBlocks && (historyHasRoom || observer != nullptr))
     {
         double gatingSum = 0.0;
 
-        for (std::size_t i = 0; i < MeterSnapshot::momentaryRingSize; ++i)
+        for (std::size_t i = 0; i < LoudnessBlockGrid::gatingBlocks; ++i)
             gatingSum += loadEntry (meters.momentaryBlocks, i);
 
-        storeEntry (meters.gateHistory, static_cast<std::size_t> (historyCount), gatingSum / 4.0);
-        ++historyCount;
-        meters.gateHistoryCount.store (historyCount, std::memory_order_release);
+        const auto gatingPower = gatingSum / LoudnessBlockGrid::gatingBlocks;
+
+        if (historyHasRoom)
+        {
+            storeEntry (meters.gateHistory, static_cast<std::size_t> (historyCount), gatingPower);
+            ++historyCount;
+            meters.gateHistoryCount.store (historyCount, std::memory_order_release);
+        }
+
+        if (observer != nullptr)
+            observer->gatingBlockClosed (gatingPower);
     }
 
     if (observer != nullptr)

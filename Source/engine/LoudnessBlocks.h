@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoudnessBlockGrid.h"
 #include "MeterSnapshot.h"
 
 #include <cstdint>
@@ -17,8 +18,13 @@ public:
     virtual ~LoudnessBlockObserver() = default;
 
     // power: mean over the block of the sum of both lanes' K-weighted squares;
-    // its level is -0.691 + 10 * log10 (power) LUFS.
+    // its level is powerToLufs (power).
     virtual void loudnessBlockClosed (double power) noexcept = 0;
+
+    // The power of the 400 ms gating block that ends with the block just
+    // closed (from the fourth block on), the entry integrated loudness is
+    // gated over; also past the hour the live meter keeps.
+    virtual void gatingBlockClosed (double /*power*/) noexcept {}
 };
 
 // Sums K-weighted squares into consecutive 100 ms blocks, counted from prepare
@@ -51,8 +57,11 @@ public:
     std::int32_t getMomentaryWrite() const noexcept { return momentaryWrite; }
     std::int32_t getShortTermWrite() const noexcept { return shortTermWrite; }
 
-    // Samples per block: sample rate * 0.1 rounded half away from zero, at least 1.
-    static std::int32_t blockLengthFor (double sampleRate) noexcept;
+    // Samples per block at the rate (see LoudnessBlockGrid).
+    static std::int32_t blockLengthFor (double sampleRate) noexcept
+    {
+        return LoudnessBlockGrid::blockLength (sampleRate);
+    }
 
 private:
     void closeBlock (MeterSnapshot& meters) noexcept;

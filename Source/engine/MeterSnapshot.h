@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoudnessBlockGrid.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -26,8 +28,8 @@ namespace vorlund
 // prepare, and their storage never moves afterwards.
 struct MeterSnapshot
 {
-    static constexpr int momentaryRingSize = 4;       // 4 x 100 ms = 400 ms
-    static constexpr int shortTermRingSize = 30;      // 30 x 100 ms = 3 s
+    static constexpr int momentaryRingSize = LoudnessBlockGrid::momentaryBlocks;
+    static constexpr int shortTermRingSize = LoudnessBlockGrid::shortTermBlocks;
     static constexpr int gateHistoryCapacity = 36000; // one hour of gating blocks
     static constexpr float floorDb = -100.0f;         // silence, instead of minus infinity
     static constexpr float emptyHoldDb = -200.0f;     // a true-peak hold that holds nothing yet

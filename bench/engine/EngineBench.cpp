@@ -1,3 +1,4 @@
+#include "engine/Levels.h"
 #include "engine/MeteringEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -177,7 +178,7 @@ void integratedLufsFullHistory (benchmark::State& state)
     std::uniform_real_distribution<double> lufs (-60.0, -8.0);
 
     for (std::size_t i = 0; i < meters.gateHistory.size(); ++i)
-        meters.gateHistory[i] = i % 97 < 5 ? 0.0 : std::pow (10.0, (lufs (random) + 0.691) / 10.0);
+        meters.gateHistory[i] = i % 97 < 5 ? 0.0 : vorlund::lufsToPower (lufs (random));
 
     meters.gateHistoryCount.store (vorlund::MeterSnapshot::gateHistoryCapacity);
 

@@ -1,7 +1,7 @@
 #include "ParamNames.h"
 #include "ReferenceMeter.h"
 
-#include <LoudnessBlockGrid.h>
+#include <FineLoudnessMaxima.h>
 #include <LoudnessRange.h>
 #include <engine/LoudnessBlocks.h>
 
