@@ -19,6 +19,11 @@ public:
     // power: mean over the block of the sum of both lanes' K-weighted squares;
     // its level is -0.691 + 10 * log10 (power) LUFS.
     virtual void loudnessBlockClosed (double power) noexcept = 0;
+
+    // Optional: every frame's K-weighted power (the sum of both lanes'
+    // squares), in order and in short runs, so that windows on a finer hop
+    // than the blocks need not filter the audio a second time.
+    virtual void framePowersMeasured (const double* /*powers*/, int /*numFrames*/) noexcept {}
 };
 
 // Sums K-weighted squares into consecutive 100 ms blocks, counted from prepare
@@ -45,6 +50,7 @@ public:
     void advance (double newSum, std::int32_t samplesAdded, MeterSnapshot& meters) noexcept;
 
     void setObserver (LoudnessBlockObserver* newObserver) noexcept { observer = newObserver; }
+    LoudnessBlockObserver* getObserver() const noexcept { return observer; }
 
     std::int32_t getBlockLength() const noexcept { return blockLength; }
     std::int32_t getBlockSamples() const noexcept { return blockSamples; }
