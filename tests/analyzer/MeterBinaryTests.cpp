@@ -1,6 +1,6 @@
 // The built vorlund-meter as a user or a CI script runs it: messages, exit
 // codes, JSON and the progress bar.
-#include "ProcessRunner.h"
+#include "MeterBinary.h"
 #include "TestSignals.h"
 
 #include <gmock/gmock.h>
@@ -8,10 +8,11 @@
 
 #include <functional>
 
-namespace vorlund::analyzer::testing
+namespace vorlund::analyzer
 {
 namespace
 {
+using namespace vorlund::test;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -365,4 +366,4 @@ TEST_F (MeterBinary, ProgressShowsEachLongFileAndReportsFollowTheArguments)
 }
 
 } // namespace
-} // namespace vorlund::analyzer::testing
+} // namespace vorlund::analyzer

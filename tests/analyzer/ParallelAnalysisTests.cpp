@@ -17,6 +17,8 @@ namespace vorlund::analyzer::testing
 namespace
 {
 
+using namespace vorlund::test;
+
 constexpr double rate = 48000.0;
 
 struct ReadingCase

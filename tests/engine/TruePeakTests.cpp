@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ TEST_P (OverThresholdTest, StrictlyAboveMinusOne)
 INSTANTIATE_TEST_SUITE_P (Levels, OverThresholdTest,
                           ::testing::Values (OverRule{ -1.0f, false }, OverRule{ -1.0001f, false },
                                              OverRule{ -0.9999f, true }, OverRule{ 3.0f, true },
-                                             OverRule{ -100.0f, false }));
+                                             OverRule{ -100.0f, false }),
+                          [] (const auto& row) { return numberName (row.param.truePeakDb) + "dBTP"; });
 
 // A 1 kHz tone whose level follows one value per host block.
 struct BlockLevels
