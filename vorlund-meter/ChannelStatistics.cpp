@@ -28,26 +28,38 @@ void ChannelStatistics::process (const float* const* channels, int numSamples) n
     // Samples the engine would not measure (NaN, infinity) count as silence here too.
     const auto sample = [] (float x) { return isFiniteSample (x) ? x : 0.0f; };
 
-    for (int c = 0; c < numChannels; ++c)
+    // Each sum is a chain of additions in sample order; for a pair the three
+    // chains run in one pass, side by side rather than one after another.
+    if (numChannels == 1)
     {
-        const float* samples = channels[c];
-        float channelPeak = peak[static_cast<size_t> (c)];
+        float channelPeak = peak[0];
         double squares = 0.0;
         for (int i = 0; i < numSamples; ++i)
         {
-            const float x = sample (samples[i]);
+            const float x = sample (channels[0][i]);
             channelPeak = std::max (channelPeak, std::abs (x));
             squares += static_cast<double> (x) * x;
         }
-        peak[static_cast<size_t> (c)] = channelPeak;
-        sumOfSquares[static_cast<size_t> (c)] += squares;
+        peak[0] = channelPeak;
+        sumOfSquares[0] += squares;
     }
-
-    if (numChannels == 2)
+    else
     {
-        double products = 0.0;
+        float leftPeak = peak[0], rightPeak = peak[1];
+        double leftSquares = 0.0, rightSquares = 0.0, products = 0.0;
         for (int i = 0; i < numSamples; ++i)
-            products += static_cast<double> (sample (channels[0][i])) * sample (channels[1][i]);
+        {
+            const float l = sample (channels[0][i]);
+            const float r = sample (channels[1][i]);
+            leftPeak = std::max (leftPeak, std::abs (l));
+            rightPeak = std::max (rightPeak, std::abs (r));
+            leftSquares += static_cast<double> (l) * l;
+            rightSquares += static_cast<double> (r) * r;
+            products += static_cast<double> (l) * r;
+        }
+        peak = { leftPeak, rightPeak };
+        sumOfSquares[0] += leftSquares;
+        sumOfSquares[1] += rightSquares;
         sumOfProducts += products;
     }
     numFrames += numSamples;

@@ -10,12 +10,8 @@
 namespace vorlund::analyzer
 {
 
-void FineLoudnessMaxima::prepare (double sampleRate, int channelCount)
+void FineLoudnessMaxima::prepare (double sampleRate)
 {
-    numChannels = std::clamp (channelCount, 1, 2);
-    weighting.design (sampleRate);
-    state.fill (0.0);
-
     const int blockLength = LoudnessBlockGrid::blockLength (sampleRate);
     hop = fineHopLength (blockLength);
     const int hopsPerBlock = blockLength / hop;
@@ -31,33 +27,20 @@ void FineLoudnessMaxima::prepare (double sampleRate, int channelCount)
     maxMomentarySum = maxShortTermSum = -1.0;
 }
 
-void FineLoudnessMaxima::process (const float* const* channels, int numSamples) noexcept
+void FineLoudnessMaxima::addFramePowers (const double* powers, int numFrames) noexcept
 {
-    const float* left = channels[0];
-
-    // Samples the engine would not measure (NaN, infinity) count as silence here too.
-    const auto sample = [] (float x) { return isFiniteSample (x) ? static_cast<double> (x) : 0.0; };
-
-    if (numChannels == 1)
+    while (numFrames > 0)
     {
-        // One channel feeds both lanes: filter it once and count it twice.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double y = KWeighting::runSection (
-                weighting.rlbFilter, state[2], state[3],
-                KWeighting::runSection (weighting.preFilter, state[0], state[1], sample (left[i])));
-            hopSum += 2.0 * y * y;
-            if (++hopSamples == hop)
-                closeHop();
-        }
-        return;
-    }
+        const int run = std::min (numFrames, hop - hopSamples);
 
-    const float* right = channels[1];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        hopSum += weighting.weightedSquares (state, sample (left[i]), sample (right[i]));
-        if (++hopSamples == hop)
+        for (int i = 0; i < run; ++i)
+            hopSum += powers[i];
+
+        hopSamples += run;
+        powers += run;
+        numFrames -= run;
+
+        if (hopSamples == hop)
             closeHop();
     }
 }

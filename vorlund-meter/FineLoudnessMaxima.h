@@ -1,7 +1,5 @@
 #pragma once
 
-#include <engine/KWeighting.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -22,15 +20,15 @@ inline int fineHopLength (int blockLength) noexcept
 // Maximum momentary (400 ms) and short-term (3 s) loudness with windows that
 // slide on a hop of about 10 ms instead of the meter face's 100 ms blocks, so
 // that a short event is caught at its true level wherever it falls. The
-// windows are exactly as long as the engine's and weighted by the engine's own
-// K-weighting; only the hop is finer.
+// windows are exactly as long as the engine's and summed from the engine's own
+// K-weighted frame powers; only the hop is finer.
 class FineLoudnessMaxima
 {
 public:
-    void prepare (double sampleRate, int numChannels);
+    void prepare (double sampleRate);
 
-    // Channels as delivered: one (fed to both lanes, as the engine does) or two.
-    void process (const float* const* channels, int numSamples) noexcept;
+    // Frame powers in order: the sum of both lanes' K-weighted squares.
+    void addFramePowers (const double* powers, int numFrames) noexcept;
 
     // Only complete windows count; -infinity while there is none, or for silence.
     double maxMomentaryLufs() const noexcept;
@@ -43,9 +41,6 @@ private:
     void resumWindows() noexcept;
     double toLufs (double maxSum, int windowHops) const noexcept;
 
-    KWeighting weighting;
-    KWeighting::State state{};
-    int numChannels = 2;
     int hop = 480;
     int momentaryHops = 40;
     int shortTermHops = 300;

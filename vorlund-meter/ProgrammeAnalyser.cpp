@@ -37,7 +37,7 @@ ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBl
 {
     engine.prepare (sampleRate, blockSize, numChannels);
     engine.setBlockObserver (this);
-    fineMaxima.prepare (sampleRate, numChannels);
+    fineMaxima.prepare (sampleRate);
     statistics.prepare (numChannels);
 }
 
@@ -55,7 +55,6 @@ void ProgrammeAnalyser::process (const float* const* channels, int numFrames)
 
 void ProgrammeAnalyser::processHostBlock (const float* const* channels, int numFrames)
 {
-    fineMaxima.process (channels, numFrames);
     statistics.process (channels, numFrames);
 
     // The engine measures and then routes the block in place, so it gets its
@@ -70,6 +69,11 @@ void ProgrammeAnalyser::feedEngine (int numFrames)
 {
     juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), numChannels, numFrames);
     engine.process (block, controls);
+}
+
+void ProgrammeAnalyser::framePowersMeasured (const double* powers, int numFrames) noexcept
+{
+    fineMaxima.addFramePowers (powers, numFrames);
 }
 
 void ProgrammeAnalyser::loudnessBlockClosed (double /*power*/) noexcept

@@ -18,8 +18,9 @@ namespace vorlund::analyzer
 // Runs a programme through the plug-in's metering engine exactly as a host
 // would, in blocks of a host's size, and gathers what a file report needs:
 // the engine's gating blocks for integrated loudness, its short-term
-// readings for the loudness range, its true peak and overs, plus fine-hop
-// loudness maxima and whole-programme channel figures taken alongside.
+// readings for the loudness range, its true peak and overs, fine-hop loudness
+// maxima from its frame powers, plus whole-programme channel figures taken
+// alongside.
 class ProgrammeAnalyser : private LoudnessBlockObserver
 {
 public:
@@ -44,6 +45,7 @@ private:
     void feedEngine (int numFrames);
     void loudnessBlockClosed (double power) noexcept override;
     void gatingBlockClosed (double power) noexcept override;
+    void framePowersMeasured (const double* powers, int numFrames) noexcept override;
 
     const double sampleRate;
     const int numChannels;

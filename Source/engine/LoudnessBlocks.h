@@ -25,6 +25,11 @@ public:
     // closed (from the fourth block on), the entry integrated loudness is
     // gated over; also past the hour the live meter keeps.
     virtual void gatingBlockClosed (double /*power*/) noexcept {}
+
+    // Optional: every frame's K-weighted power (the sum of both lanes'
+    // squares), in order and in short runs, so that windows on a finer hop
+    // than the blocks need not filter the audio a second time.
+    virtual void framePowersMeasured (const double* /*powers*/, int /*numFrames*/) noexcept {}
 };
 
 // Sums K-weighted squares into consecutive 100 ms blocks, counted from prepare
@@ -51,6 +56,7 @@ public:
     void advance (double newSum, std::int32_t samplesAdded, MeterSnapshot& meters) noexcept;
 
     void setObserver (LoudnessBlockObserver* newObserver) noexcept { observer = newObserver; }
+    LoudnessBlockObserver* getObserver() const noexcept { return observer; }
 
     std::int32_t getBlockLength() const noexcept { return blockLength; }
     std::int32_t getBlockSamples() const noexcept { return blockSamples; }

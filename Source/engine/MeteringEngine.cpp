@@ -50,19 +50,26 @@ void MeteringEngine::measureSamples (const float* left, const float* right, int 
     auto levels = LevelState::load (meters);
     auto state = kState;
 
+    auto* const observer = loudness.getObserver();
+
     for (int done = 0; done < numSamples;)
     {
-        // Up to the end of the host block or of the open 100 ms block.
-        const auto length = std::min (numSamples - done, loudness.samplesLeftInBlock());
+        // Up to the end of the host block, of the open 100 ms block or of a run.
+        const auto length = std::min ({ numSamples - done, loudness.samplesLeftInBlock(), framePowerRun });
         auto sum = loudness.runningSum();
 
-        for (int i = done; i < done + length; ++i)
+        for (int i = 0; i < length; ++i)
         {
-            const double l = isFiniteSample (left[i]) ? left[i] : 0.0f;
-            const double r = isFiniteSample (right[i]) ? right[i] : 0.0f;
+            const double l = isFiniteSample (left[done + i]) ? left[done + i] : 0.0f;
+            const double r = isFiniteSample (right[done + i]) ? right[done + i] : 0.0f;
             advanceLevels (coefficients, levels, l, r);
-            sum += weighting.weightedSquares (state, l, r);
+            const auto power = weighting.weightedSquares (state, l, r);
+            framePowers[static_cast<std::size_t> (i)] = power;
+            sum += power;
         }
+
+        if (observer != nullptr)
+            observer->framePowersMeasured (framePowers.data(), length);
 
         loudness.advance (sum, length, meters);
         done += length;

@@ -10,6 +10,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 namespace vorlund
 {
 
@@ -45,8 +47,9 @@ public:
     // allocation, no lock, no wait.
     void process (juce::AudioBuffer<float>& buffer, const LaneControls& controls) noexcept;
 
-    // Optional: called with each 100 ms block's power as it closes, on the
-    // thread that calls process(). Set it while no block is being processed.
+    // Optional: called with each 100 ms block's power as it closes, and with
+    // every frame's K-weighted power, on the thread that calls process(). Set
+    // it while no block is being processed.
     void setBlockObserver (LoudnessBlockObserver* observer) noexcept { loudness.setObserver (observer); }
 
     // Inspection, for tests and tools.
@@ -69,6 +72,10 @@ private:
     LoudnessBlocks loudness;
     TruePeakDetector truePeak;
     LaneRouter router;
+
+    // The frame powers of the run being measured, for the block observer.
+    static constexpr int framePowerRun = 256;
+    std::array<double, framePowerRun> framePowers{};
 };
 
 } // namespace vorlund

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <tuple>
+
 namespace vorlund::test
 {
 namespace
@@ -11,11 +14,16 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockLength = 4800;
 
-// Collects the 100 ms block powers as the engine closes them.
+// Collects the 100 ms block powers as the engine closes them, and the frame powers.
 struct BlockRecorder : LoudnessBlockObserver
 {
     void loudnessBlockClosed (double power) noexcept override { powers.push_back (power); }
+    void framePowersMeasured (const double* framePowers, int numFrames) noexcept override
+    {
+        frames.insert (frames.end(), framePowers, framePowers + numFrames);
+    }
     std::vector<double> powers;
+    std::vector<double> frames;
 };
 
 double mean (const std::vector<double>& values, std::size_t first, std::size_t count)
@@ -102,6 +110,60 @@ TEST (LoudnessBlocks, FirstBlockClosesInsideTheTenthHostBlock)
     EXPECT_EQ (recorder.powers.size(), 2u);
     EXPECT_EQ (blocks.getBlockSamples(), 128);
 }
+
+class FramePowers : public ::testing::TestWithParam<std::tuple<int /* channels */, int /* host block */>>
+{
+};
+
+// The frame powers an observer gets are each frame's K-weighted squares, in
+// order, and exactly the terms the block powers are summed from.
+TEST_P (FramePowers, AreTheKWeightedSquaresTheBlocksAreSummedFrom)
+{
+    const auto [numChannels, hostBlock] = GetParam();
+    EngineHarness h (rate, numChannels, hostBlock);
+    BlockRecorder recorder;
+    h.engine.setBlockObserver (&recorder);
+    const auto noise = pinkNoise (rate, 1.0, 0.5, 3, numChannels);
+    const Signal withNaN = [noise] (int channel, std::int64_t i)
+    { return i == 6000 ? std::numeric_limits<float>::quiet_NaN() : noise (channel, i); };
+    const int numFrames = 3 * blockLength + 700;
+    h.run (withNaN, numFrames, { .hostBlock = hostBlock });
+
+    ASSERT_EQ (recorder.frames.size(), static_cast<std::size_t> (numFrames));
+    ASSERT_EQ (recorder.powers.size(), 3u);
+
+    KWeighting k;
+    k.design (rate);
+    KWeighting::State state{};
+    std::vector<double> expected;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto left = static_cast<double> (i == 6000 ? 0.0f : noise (0, i));
+        const auto right = numChannels == 2 ? static_cast<double> (i == 6000 ? 0.0f : noise (1, i)) : left;
+        expected.push_back (k.weightedSquares (state, left, right));
+    }
+
+    EXPECT_EQ (recorder.frames, expected);
+
+    for (std::size_t block = 0; block < recorder.powers.size(); ++block)
+    {
+        double sum = 0.0;
+
+        for (std::size_t i = block * blockLength; i < (block + 1) * blockLength; ++i)
+            sum += recorder.frames[i];
+
+        EXPECT_EQ (recorder.powers[block], sum / blockLength) << block;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (ChannelsAndHostBlocks, FramePowers,
+                          ::testing::Combine (::testing::Values (1, 2), ::testing::Values (1, 300, 4096)),
+                          [] (const auto& row)
+                          {
+                              return std::string (std::get<0> (row.param) == 1 ? "mono" : "stereo") + "_block"
+                                     + std::to_string (std::get<1> (row.param));
+                          });
 
 TEST (LoudnessBlocks, RingsAndHistoryAfterSevenBlocks)
 {
