@@ -1,7 +1,10 @@
 #pragma once
 
+#include "LoudnessSeries.h"
+
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace vorlund::analyzer
 {
@@ -36,6 +39,15 @@ struct AnalysisResult
 
     int hostBlockSize = 0;
     int fineHopSamples = 0;
+
+    // Every 100 ms block's readings, when asked for (ProgrammeAnalyser::recordSeries).
+    LoudnessSeries series;
+
+    // What figures over several programmes taken as one are built from: the
+    // powers of every 400 ms gating block and the short-term readings the
+    // loudness range takes.
+    std::vector<double> gatingBlockPowers;
+    std::vector<double> shortTermReadings;
 
     double durationSeconds() const noexcept
     {

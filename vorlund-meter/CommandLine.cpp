@@ -75,6 +75,15 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             options.version = true;
         else if (name == "--json" && !refuseValue())
             options.json = true;
+        else if (name == "--ndjson" && !refuseValue())
+            options.ndjson = true;
+        else if (name == "--csv")
+        {
+            const auto value = takeValue();
+            if (!value.has_value() || value->isEmpty())
+                return fail ("--csv needs a file to write, e.g. --csv loudness.csv (- for standard output)");
+            options.csvPath = *value;
+        }
         else if (name == "--demo" && !refuseValue())
             options.demo = true;
         else if (name == "--require-target" && !refuseValue())
@@ -115,7 +124,10 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             return fail ("unknown option '" + argument + "'");
     }
 
-    if (!options.help && !options.version && !options.demo && options.files.empty())
+    const int documentsOnStandardOutput = int (options.json) + int (options.ndjson) + int (options.csvPath == "-");
+    if (documentsOnStandardOutput > 1)
+        parsed.error = "--json, --ndjson and --csv - all write to standard output; choose one";
+    else if (!options.help && !options.version && !options.demo && options.files.empty())
         parsed.error = "no audio files given";
     return parsed;
 }
@@ -142,6 +154,19 @@ Options:
                       integrated loudness lies more than the tolerance above
                       or below it (a silent file always misses)
   --json              print one JSON document for all files on standard output
+  --csv PATH          write the loudness over time to a CSV file (- for
+                      standard output): a header, then one row per closed
+                      100 ms block of every file, in the order of the reports:
+                      file,time_s,momentary_lufs,short_term_lufs,
+                      integrated_lufs,true_peak_dbtp
+                      (time at the block's end; integrated so far; the true
+                      peak of the host blocks within those 100 ms; silence is
+                      an empty field). The readings are those the plug-in
+                      shows at that moment.
+  --ndjson            print the same rows on standard output as JSON, one
+                      object per line, instead of the reports: {"file",
+                      "timeSeconds", "momentaryLufs", "shortTermLufs",
+                      "integratedLufs", "truePeakDbtp"} (silence is null)
   --block-size N      host block size in samples (default 512, 16 to 8192);
                       overs are counted once per run of blocks above -1 dBTP,
                       as in the plug-in, so their count depends on it

@@ -15,12 +15,18 @@ struct MeterOptions
     std::vector<juce::String> files;
     bool demo = false;
     bool json = false;
+    juce::String csvPath; // "-" for standard output; empty for none
+    bool ndjson = false;
     TargetSpec target;
     bool requireTarget = false;
     int hostBlockSize = 512;
     bool progress = true;
     bool help = false;
     bool version = false;
+
+    bool recordsSeries() const { return csvPath.isNotEmpty() || ndjson; }
+    // The per-file text reports give way to a document on standard output.
+    bool textReports() const { return !json && !ndjson && csvPath != "-"; }
 };
 
 struct ParsedCommandLine

@@ -12,9 +12,11 @@ constexpr int framesPerRead = 1 << 15;
 } // namespace
 
 FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress,
-                                 StretchReader::Mode reading)
+                                 StretchReader::Mode reading, bool recordsSeries)
 {
     ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize);
+    if (recordsSeries)
+        analyser.recordSeries();
     StretchReader reader (source, framesPerRead, reading);
     const auto total = static_cast<double> (source.numFrames());
     juce::int64 analysed = 0;
@@ -34,9 +36,12 @@ FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, con
     return { analyser.finish(), {} };
 }
 
-AnalysisResult analyseBuffer (const juce::AudioBuffer<float>& programme, double sampleRate, int hostBlockSize)
+AnalysisResult analyseBuffer (const juce::AudioBuffer<float>& programme, double sampleRate, int hostBlockSize,
+                              bool recordsSeries)
 {
     ProgrammeAnalyser analyser (sampleRate, programme.getNumChannels(), hostBlockSize);
+    if (recordsSeries)
+        analyser.recordSeries();
     analyser.process (programme.getArrayOfReadPointers(), programme.getNumSamples());
     return analyser.finish();
 }

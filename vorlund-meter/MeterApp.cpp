@@ -7,8 +7,13 @@
 #include "OrderedWorkers.h"
 #include "ProgressBar.h"
 #include "Report.h"
+#include "TimeSeries.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -34,7 +39,7 @@ ReportEntry analyseDemo (const MeterOptions& options)
     const auto programme = makeDemoProgramme (demoSampleRate);
     return { "demo programme (generated in memory)",
              "generated",
-             analyseBuffer (programme, demoSampleRate, options.hostBlockSize),
+             analyseBuffer (programme, demoSampleRate, options.hostBlockSize, options.recordsSeries()),
              {} };
 }
 
@@ -69,7 +74,7 @@ ReportEntry analyseNamedFile (const juce::String& name, const MeterOptions& opti
             if (showsBar)
                 progress.store (fraction);
         },
-        reading);
+        reading, options.recordsSeries());
 
     entry.result = std::move (outcome.result);
     entry.error = outcome.error;
@@ -100,6 +105,25 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         return exitAllAnalysed;
     }
 
+    // The CSV file is opened before any work, so that a path that cannot be
+    // written fails at once.
+    std::unique_ptr<std::ofstream> csvFile;
+    std::ostream* csv = nullptr;
+    if (options.csvPath == "-")
+        csv = &streams.out;
+    else if (options.csvPath.isNotEmpty())
+    {
+        csvFile = std::make_unique<std::ofstream> (options.csvPath.toStdString(), std::ios::binary | std::ios::trunc);
+        if (!*csvFile)
+        {
+            streams.err << programName << ": cannot write " << options.csvPath << ": " << std::strerror (errno) << "\n";
+            return exitBadUsageOrInput;
+        }
+        csv = csvFile.get();
+    }
+    if (csv != nullptr)
+        *csv << csvHeader();
+
     std::vector<ReportEntry> entries;
     bool anyUnreadable = false;
     bool anyMissed = false;
@@ -110,9 +134,15 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         if (entry.result.has_value())
         {
             anyMissed = anyMissed || !judgeTarget (*entry.result, options.target).met;
-            if (!options.json)
+            if (options.textReports())
                 streams.out << (reportsPrinted++ > 0 ? "\n" : "") << formatTextReport (entry, options.target)
                             << std::flush;
+            if (csv != nullptr)
+                *csv << formatCsvRows (entry.name, entry.result->series) << std::flush;
+            if (options.ndjson)
+                streams.out << formatNdjsonRows (entry.name, entry.result->series) << std::flush;
+            // The rows are written; the summary and the album need only the figures.
+            entry.result->series = {};
         }
         else
         {
@@ -191,6 +221,12 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
 
     if (options.json)
         streams.out << formatJsonReport (entries, options.target) << std::flush;
+
+    if (csvFile != nullptr && !csvFile->good())
+    {
+        streams.err << programName << ": could not write all of " << options.csvPath << "\n";
+        return exitBadUsageOrInput;
+    }
 
     if (anyUnreadable)
         return exitBadUsageOrInput;

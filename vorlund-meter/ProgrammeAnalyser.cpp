@@ -33,7 +33,8 @@ double fromEngineDb (float value) noexcept
 
 ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize)
     : sampleRate (rate), numChannels (std::clamp (channels, 1, 2)), blockSize (std::max (1, requestedBlockSize)),
-      hostBuffer (numChannels, blockSize)
+      hostBuffer (numChannels, blockSize), loudnessBlockLength (LoudnessBlockGrid::blockLength (rate)),
+      openBlockTruePeak (-std::numeric_limits<double>::infinity())
 {
     engine.prepare (sampleRate, blockSize, numChannels);
     engine.setBlockObserver (this);
@@ -45,24 +46,62 @@ ProgrammeAnalyser::~ProgrammeAnalyser() { engine.setBlockObserver (nullptr); }
 
 void ProgrammeAnalyser::process (const float* const* channels, int numFrames)
 {
-    for (int offset = 0; offset < numFrames; offset += blockSize)
+    // Host blocks of the set size however the audio arrives, so that the
+    // true peak and overs of each host block do not depend on how the file
+    // is read; only the last one may be shorter.
+    for (int offset = 0; offset < numFrames;)
     {
-        const int frames = std::min (blockSize, numFrames - offset);
-        const float* block[2] = { channels[0] + offset, channels[numChannels - 1] + offset };
-        processHostBlock (block, frames);
+        const int frames = std::min (blockSize - pendingFrames, numFrames - offset);
+        for (int c = 0; c < numChannels; ++c)
+            hostBuffer.copyFrom (c, pendingFrames, channels[c] + offset, frames);
+        pendingFrames += frames;
+        offset += frames;
+
+        if (pendingFrames == blockSize)
+            processHostBlock (blockSize);
     }
 }
 
-void ProgrammeAnalyser::processHostBlock (const float* const* channels, int numFrames)
+void ProgrammeAnalyser::processHostBlock (int numFrames)
 {
-    statistics.process (channels, numFrames);
-
-    // The engine measures and then routes the block in place, so it gets its
-    // own copy of the audio.
-    for (int c = 0; c < numChannels; ++c)
-        hostBuffer.copyFrom (c, 0, channels[c], numFrames);
+    // The engine measures and then routes the block in place, so the
+    // statistics read it first.
+    const float* block[2] = { hostBuffer.getReadPointer (0), hostBuffer.getReadPointer (numChannels - 1) };
+    statistics.process (block, numFrames);
     feedEngine (numFrames);
     framesAnalysed += numFrames;
+    pendingFrames = 0;
+
+    if (recordsSeries)
+        fileTruePeak (fromEngineDb (meters.truePeakDb.load()));
+}
+
+void ProgrammeAnalyser::fileTruePeak (double truePeakDbtp)
+{
+    // The engine measures a host block's true peak after its loudness, so
+    // the blocks that closed within it learn it only now. A 100 ms block
+    // takes the highest true peak of the host blocks that overlap it.
+    for (auto i = firstBlockOfHostBlock; i < series.blocks.size(); ++i)
+    {
+        const auto overlapBefore = i == firstBlockOfHostBlock ? openBlockTruePeak : truePeakDbtp;
+        series.blocks[i].truePeakDbtp = std::max (overlapBefore, truePeakDbtp);
+    }
+
+    const bool closedSome = firstBlockOfHostBlock < series.blocks.size();
+    const bool endsOnABlockEdge = blocksClosed * loudnessBlockLength == framesAnalysed;
+    if (endsOnABlockEdge)
+        openBlockTruePeak = -std::numeric_limits<double>::infinity();
+    else
+        openBlockTruePeak = closedSome ? truePeakDbtp : std::max (openBlockTruePeak, truePeakDbtp);
+    firstBlockOfHostBlock = series.blocks.size();
+}
+
+double ProgrammeAnalyser::integratedSoFar() const noexcept
+{
+    const auto gatedPower =
+        gating::gatedMeanPower (static_cast<std::int64_t> (gatingBlockPowers.size()),
+                                [this] (std::int64_t i) { return gatingBlockPowers[static_cast<size_t> (i)]; });
+    return gatedPower ? powerToLufs (*gatedPower) : -std::numeric_limits<double>::infinity();
 }
 
 void ProgrammeAnalyser::feedEngine (int numFrames)
@@ -92,6 +131,13 @@ void ProgrammeAnalyser::loudnessBlockClosed (double /*power*/) noexcept
         if ((blocksClosed - LoudnessBlockGrid::shortTermBlocks) % blocksPerRangeReading == 0)
             shortTermReadings.push_back (fromEngineDb (shortTerm));
     }
+
+    // Integrated so far over every gating block, as the meter reads it
+    // within its hour and beyond it too; the true peak follows with the host block.
+    if (recordsSeries)
+        series.blocks.push_back ({ static_cast<double> (blocksClosed * loudnessBlockLength) / sampleRate,
+                                   fromEngineDb (meters.momentaryLufs()), fromEngineDb (meters.shortTermLufs()),
+                                   integratedSoFar(), -std::numeric_limits<double>::infinity() });
 }
 
 void ProgrammeAnalyser::gatingBlockClosed (double power) noexcept
@@ -102,6 +148,9 @@ void ProgrammeAnalyser::gatingBlockClosed (double power) noexcept
 
 AnalysisResult ProgrammeAnalyser::finish()
 {
+    if (pendingFrames > 0)
+        processHostBlock (pendingFrames);
+
     AnalysisResult result;
     result.sampleRate = sampleRate;
     result.numChannels = numChannels;
@@ -109,10 +158,7 @@ AnalysisResult ProgrammeAnalyser::finish()
     result.hostBlockSize = blockSize;
     result.fineHopSamples = fineMaxima.hopLength();
 
-    const auto gatedPower =
-        gating::gatedMeanPower (static_cast<std::int64_t> (gatingBlockPowers.size()),
-                                [this] (std::int64_t i) { return gatingBlockPowers[static_cast<size_t> (i)]; });
-    result.integratedLufs = gatedPower ? powerToLufs (*gatedPower) : -std::numeric_limits<double>::infinity();
+    result.integratedLufs = integratedSoFar();
     result.engineIntegratedLufs = fromEngineDb (meters.integratedLufs());
     result.loudnessRangeLu = loudnessRange (shortTermReadings);
     result.maxMomentaryOnBlocksLufs = fromEngineDb (maxMomentaryOnBlocks);
@@ -142,6 +188,9 @@ AnalysisResult ProgrammeAnalyser::finish()
 
     result.maxTruePeakDbtp = fromEngineDb (meters.truePeakHoldDb.load());
     result.overCount = meters.overCount.load();
+    result.series = std::move (series);
+    result.gatingBlockPowers = std::move (gatingBlockPowers);
+    result.shortTermReadings = std::move (shortTermReadings);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "AnalysisResult.h"
 #include "ChannelStatistics.h"
 #include "FineLoudnessMaxima.h"
+#include "LoudnessSeries.h"
 
 #include <engine/LoudnessBlocks.h>
 #include <engine/MeterSnapshot.h>
@@ -29,6 +30,10 @@ public:
     ProgrammeAnalyser (double sampleRate, int numChannels, int hostBlockSize = defaultHostBlockSize);
     ~ProgrammeAnalyser() override;
 
+    // Also keeps the readings of every 100 ms block (AnalysisResult::series);
+    // call before the first frame.
+    void recordSeries() noexcept { recordsSeries = true; }
+
     // Any number of frames; channels as delivered (one or two).
     void process (const float* const* channels, int numFrames);
 
@@ -41,8 +46,10 @@ public:
     double maxShortTermLufsSoFar() const noexcept { return fineMaxima.maxShortTermLufs(); }
 
 private:
-    void processHostBlock (const float* const* channels, int numFrames);
+    void processHostBlock (int numFrames); // the first numFrames of hostBuffer
     void feedEngine (int numFrames);
+    void fileTruePeak (double truePeakDbtp);
+    double integratedSoFar() const noexcept;
     void loudnessBlockClosed (double power) noexcept override;
     void gatingBlockClosed (double power) noexcept override;
     void framePowersMeasured (const double* powers, int numFrames) noexcept override;
@@ -59,12 +66,19 @@ private:
     FineLoudnessMaxima fineMaxima;
     ChannelStatistics statistics;
 
+    int pendingFrames = 0; // gathered in hostBuffer towards the next host block
     std::int64_t framesAnalysed = 0;
     std::int64_t blocksClosed = 0;
     std::vector<double> shortTermReadings;
     std::vector<double> gatingBlockPowers;
     float maxMomentaryOnBlocks = MeterSnapshot::floorDb;
     float maxShortTermOnBlocks = MeterSnapshot::floorDb;
+
+    bool recordsSeries = false;
+    LoudnessSeries series;
+    const std::int32_t loudnessBlockLength;
+    std::size_t firstBlockOfHostBlock = 0; // the series' blocks closed in the host block being measured
+    double openBlockTruePeak;              // host blocks measured so far that overlap the open 100 ms
 };
 
 } // namespace vorlund::analyzer

@@ -108,8 +108,6 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     return text;
 }
 
-namespace
-{
 juce::String jsonString (const juce::String& text)
 {
     juce::String out ("\"");
@@ -130,6 +128,8 @@ juce::String jsonNumber (double value, int decimals)
     return std::isfinite (value) ? formatNumber (value, decimals, false) : juce::String ("null");
 }
 
+namespace
+{
 juce::String jsonPerChannel (const AnalysisResult& r, const std::array<double, 2>& values)
 {
     juce::String out ("[");

@@ -43,5 +43,7 @@ juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const Ta
 // Helpers shared with the command line.
 juce::String formatNumber (double value, int decimals, bool explicitPlus);
 juce::String formatTargetLufs (double lufs);
+juce::String jsonString (const juce::String& text);
+juce::String jsonNumber (double value, int decimals); // null for -infinity (silence)
 
 } // namespace vorlund::analyzer
