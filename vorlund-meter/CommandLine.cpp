@@ -75,6 +75,8 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             options.version = true;
         else if (name == "--json" && !refuseValue())
             options.json = true;
+        else if (name == "--album" && !refuseValue())
+            options.album = true;
         else if (name == "--ndjson" && !refuseValue())
             options.ndjson = true;
         else if (name == "--csv")
@@ -134,7 +136,7 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
 
 juce::String usageText()
 {
-    return R"(Usage: vorlund-meter [OPTIONS] FILE...
+    return R"(Usage: vorlund-meter [OPTIONS] FILE|FOLDER...
        vorlund-meter --demo [OPTIONS]
 
 Measures WAV, AIFF and FLAC files (mono or stereo, any sample rate from 8 to
@@ -143,7 +145,10 @@ files at once (one per core), and prints per file, in the order given:
 integrated loudness, maximum momentary and short-term loudness, loudness range
 (EBU Tech 3342), maximum true peak and overs, sample peak and RMS per channel,
 correlation, duration, and the deviation of the integrated loudness from a
-delivery target.
+delivery target. A folder stands for the WAV, AIFF and FLAC files in it and
+its subfolders (by extension, hidden ones skipped), in sorted order. After
+two or more files comes a summary table: file, integrated loudness, loudness
+range, maximum true peak and pass or fail.
 
 Options:
   --target LUFS       delivery target: -23 (EBU R128, the default), -14, -8 or
@@ -173,6 +178,11 @@ Options:
   --no-progress       no progress bars (drawn on standard error, one line for
                       each file of 30 s or more being analysed, only when that
                       is a terminal)
+  --album             also measure all files as one programme: integrated
+                      loudness gated over the gating blocks of all of them,
+                      loudness range over all their short-term readings, the
+                      highest true peak; the album's verdict then decides the
+                      exit status of --require-target
   --demo              analyse a built-in demo programme generated in memory
   -h, --help          show this help
   --version           show the version

@@ -17,6 +17,7 @@ struct MeterOptions
     bool json = false;
     juce::String csvPath; // "-" for standard output; empty for none
     bool ndjson = false;
+    bool album = false;
     TargetSpec target;
     bool requireTarget = false;
     int hostBlockSize = 512;

@@ -4,9 +4,11 @@
 #include "CommandLine.h"
 #include "DemoProgramme.h"
 #include "FileAnalysis.h"
+#include "FolderWalk.h"
 #include "OrderedWorkers.h"
 #include "ProgressBar.h"
 #include "Report.h"
+#include "SummaryTable.h"
 #include "TimeSeries.h"
 
 #include <atomic>
@@ -47,10 +49,14 @@ ReportEntry analyseDemo (const MeterOptions& options)
 // that draws the bars; below 0 while the file shows no bar.
 using FileProgress = std::atomic<double>;
 
-ReportEntry analyseNamedFile (const juce::String& name, const MeterOptions& options, bool drawsProgress,
+ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& options, bool drawsProgress,
                               StretchReader::Mode reading, FileProgress& progress)
 {
-    ReportEntry entry{ name, {}, std::nullopt, {} };
+    const auto& name = argument.name;
+    ReportEntry entry{ name, {}, std::nullopt, argument.error };
+    if (argument.error.isNotEmpty())
+        return entry;
+
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
 
     juce::String whyNot;
@@ -153,8 +159,9 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     };
 
     // The demo first, then the files in the order given, each a task of its own.
+    const auto files = expandFolders (options.files);
     const auto drawsProgress = options.progress && streams.errIsTerminal;
-    const auto numTasks = options.files.size() + (options.demo ? 1u : 0u);
+    const auto numTasks = files.size() + (options.demo ? 1u : 0u);
     std::vector<FileProgress> progress (numTasks);
     std::vector<juce::String> labels;
     std::vector<OrderedWorkers<ReportEntry>::Task> tasks;
@@ -170,12 +177,12 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         tasks.emplace_back ([&options] { return analyseDemo (options); });
         labels.push_back ({});
     }
-    for (const auto& name : options.files)
+    for (const auto& file : files)
     {
         auto& fileProgress = progress[tasks.size()];
-        tasks.emplace_back ([&options, &fileProgress, name, drawsProgress, reading]
-                            { return analyseNamedFile (name, options, drawsProgress, reading, fileProgress); });
-        labels.push_back (name);
+        tasks.emplace_back ([&options, &fileProgress, file, drawsProgress, reading]
+                            { return analyseNamedFile (file, options, drawsProgress, reading, fileProgress); });
+        labels.push_back (file.name);
     }
 
     for (auto& fraction : progress)
@@ -219,8 +226,29 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         report (std::move (*entry));
     }
 
+    std::optional<AlbumFigures> album;
+    if (options.album)
+    {
+        std::vector<const AnalysisResult*> analysed;
+        for (const auto& entry : entries)
+            if (entry.result.has_value())
+                analysed.push_back (&*entry.result);
+        album = measureAlbum (analysed);
+        // The album is judged as one release: its tracks may differ on purpose.
+        anyMissed = !judgeTarget (album->integratedLufs, options.target).met;
+    }
+
+    if (options.textReports())
+    {
+        if (album.has_value())
+            streams.out << "\n" << formatAlbumReport (*album, options.target);
+        if (entries.size() > 1 || album.has_value())
+            streams.out << "\n" << formatSummary (entries, album, options.target);
+        streams.out << std::flush;
+    }
+
     if (options.json)
-        streams.out << formatJsonReport (entries, options.target) << std::flush;
+        streams.out << formatJsonReport (entries, options.target, album) << std::flush;
 
     if (csvFile != nullptr && !csvFile->good())
     {

@@ -6,12 +6,17 @@
 namespace vorlund::analyzer
 {
 
+TargetVerdict judgeTarget (double integratedLufs, const TargetSpec& target) noexcept
+{
+    if (!std::isfinite (integratedLufs))
+        return { -std::numeric_limits<double>::infinity(), false };
+    const double deviation = integratedLufs - target.lufs;
+    return { deviation, std::abs (deviation) <= target.toleranceLu + 1.0e-9 };
+}
+
 TargetVerdict judgeTarget (const AnalysisResult& result, const TargetSpec& target) noexcept
 {
-    if (!std::isfinite (result.integratedLufs))
-        return { -std::numeric_limits<double>::infinity(), false };
-    const double deviation = result.integratedLufs - target.lufs;
-    return { deviation, std::abs (deviation) <= target.toleranceLu + 1.0e-9 };
+    return judgeTarget (result.integratedLufs, target);
 }
 
 juce::String formatNumber (double value, int decimals, bool explicitPlus)
@@ -79,6 +84,14 @@ juce::String line (const char* label, const juce::String& value)
 {
     return "  " + juce::String (label).paddedRight (' ', 17) + " " + value + "\n";
 }
+
+juce::String targetLine (const TargetVerdict& verdict, const TargetSpec& target)
+{
+    const auto tolerance = "+-" + formatNumber (target.toleranceLu, 1, false) + " LU";
+    const auto targetLabel = "Target " + formatTargetLufs (target.lufs) + " LUFS";
+    return "  " + targetLabel.paddedRight (' ', 17) + " " + formatNumber (verdict.deviationLu, 1, true) + " LU, "
+           + (verdict.met ? "within " + tolerance : "missed (tolerance " + tolerance + ")") + "\n";
+}
 } // namespace
 
 juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target)
@@ -101,10 +114,21 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     text << line ("RMS", perChannel (r, r.rmsDb, "dBFS"));
     text << line ("Correlation", formatNumber (r.correlation, 2, true));
 
-    const auto tolerance = "+-" + formatNumber (target.toleranceLu, 1, false) + " LU";
-    const auto targetLabel = "Target " + formatTargetLufs (target.lufs) + " LUFS";
-    text << "  " << targetLabel.paddedRight (' ', 17) << " " << formatNumber (verdict.deviationLu, 1, true) << " LU, "
-         << (verdict.met ? "within " + tolerance : "missed (tolerance " + tolerance + ")") << "\n";
+    text << targetLine (verdict, target);
+    return text;
+}
+
+juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& target)
+{
+    juce::String text;
+    text << "Album (" << album.files << (album.files == 1 ? " file, " : " files, ")
+         << formatDuration (album.durationSeconds) << ")\n";
+    text << line ("Integrated", formatNumber (album.integratedLufs, 1, false) + " LUFS");
+    text << line ("Max momentary", formatNumber (album.maxMomentaryLufs, 1, false) + " LUFS");
+    text << line ("Max short-term", formatNumber (album.maxShortTermLufs, 1, false) + " LUFS");
+    text << line ("Loudness range", formatNumber (album.loudnessRangeLu, 1, false) + " LU");
+    text << line ("Max true peak", formatNumber (album.maxTruePeakDbtp, 1, true) + " dBTP");
+    text << targetLine (judgeTarget (album.integratedLufs, target), target);
     return text;
 }
 
@@ -173,7 +197,8 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target)
 }
 } // namespace
 
-juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target)
+juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target,
+                               const std::optional<AlbumFigures>& album)
 {
     juce::StringArray items;
     for (const auto& entry : entries)
@@ -183,7 +208,21 @@ juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const Ta
     out << "{\n";
     out << "  \"target\": { \"lufs\": " << jsonNumber (target.lufs, 2)
         << ", \"toleranceLu\": " << jsonNumber (target.toleranceLu, 2) << " },\n";
-    out << "  \"files\": [" << (items.isEmpty() ? "" : "\n" + items.joinIntoString (",\n") + "\n  ") << "]\n";
+    out << "  \"files\": [" << (items.isEmpty() ? "" : "\n" + items.joinIntoString (",\n") + "\n  ") << "]";
+    if (album.has_value())
+    {
+        const auto verdict = judgeTarget (album->integratedLufs, target);
+        out << ",\n  \"album\": { \"files\": " << album->files
+            << ", \"durationSeconds\": " << jsonNumber (album->durationSeconds, 3)
+            << ", \"integratedLufs\": " << jsonNumber (album->integratedLufs, 2)
+            << ", \"maxMomentaryLufs\": " << jsonNumber (album->maxMomentaryLufs, 2)
+            << ", \"maxShortTermLufs\": " << jsonNumber (album->maxShortTermLufs, 2)
+            << ", \"loudnessRangeLu\": " << jsonNumber (album->loudnessRangeLu, 2)
+            << ", \"maxTruePeakDbtp\": " << jsonNumber (album->maxTruePeakDbtp, 2)
+            << ", \"targetDeviationLu\": " << jsonNumber (verdict.deviationLu, 2)
+            << ", \"targetMet\": " << (verdict.met ? "true" : "false") << " }";
+    }
+    out << "\n";
     out << "}\n";
     return out;
 }

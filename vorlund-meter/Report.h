@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlbumLoudness.h"
 #include "AnalysisResult.h"
 
 #include <juce_core/juce_core.h>
@@ -23,6 +24,7 @@ struct TargetVerdict
     bool met = false;
 };
 
+TargetVerdict judgeTarget (double integratedLufs, const TargetSpec& target) noexcept;
 TargetVerdict judgeTarget (const AnalysisResult& result, const TargetSpec& target) noexcept;
 
 // One programme as the report names it, analysed or refused.
@@ -37,8 +39,13 @@ struct ReportEntry
 // The readable report of one analysed programme, several lines.
 juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target);
 
-// One JSON document for every programme, in the order given.
-juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target);
+// The album's figures, in the same shape.
+juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& target);
+
+// One JSON document for every programme, in the order given, and the album
+// when asked for.
+juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target,
+                               const std::optional<AlbumFigures>& album = {});
 
 // Helpers shared with the command line.
 juce::String formatNumber (double value, int decimals, bool explicitPlus);
