@@ -35,6 +35,7 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
     ParsedCommandLine parsed;
     auto& options = parsed.options;
     bool onlyFilesFollow = false;
+    bool targetGiven = false;
 
     for (size_t i = 0; i < arguments.size(); ++i)
     {
@@ -75,6 +76,17 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             options.version = true;
         else if (name == "--json" && !refuseValue())
             options.json = true;
+        else if (name == "--list-specs" && !refuseValue())
+            options.listSpecs = true;
+        else if (name == "--spec")
+        {
+            const auto value = takeValue();
+            if (!value.has_value() || value->isEmpty())
+                return fail ("--spec needs the name of a delivery spec: " + deliverySpecNames());
+            options.spec = findDeliverySpec (*value);
+            if (options.spec == nullptr)
+                return fail ("unknown delivery spec '" + *value + "'; known: " + deliverySpecNames());
+        }
         else if (name == "--album" && !refuseValue())
             options.album = true;
         else if (name == "--ndjson" && !refuseValue())
@@ -101,6 +113,7 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             if (!lufs.has_value() || *lufs > 0.0 || *lufs < -70.0)
                 return fail ("--target must be a loudness from -70 to 0 LUFS, not '" + *value + "'");
             options.target.lufs = *lufs;
+            targetGiven = true;
         }
         else if (name == "--tolerance")
         {
@@ -111,6 +124,7 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             if (!lu.has_value() || *lu < 0.0 || *lu > 20.0)
                 return fail ("--tolerance must be from 0 to 20 LU, not '" + *value + "'");
             options.target.toleranceLu = *lu;
+            targetGiven = true;
         }
         else if (name == "--block-size")
         {
@@ -127,9 +141,18 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
     }
 
     const int documentsOnStandardOutput = int (options.json) + int (options.ndjson) + int (options.csvPath == "-");
+    if (options.spec != nullptr)
+    {
+        options.target = { options.spec->targetLufs, options.spec->toleranceLu };
+        if (targetGiven)
+            parsed.error = "--spec sets the target and tolerance; leave out --target and --tolerance";
+    }
+
+    if (parsed.error.isNotEmpty())
+        return parsed;
     if (documentsOnStandardOutput > 1)
         parsed.error = "--json, --ndjson and --csv - all write to standard output; choose one";
-    else if (!options.help && !options.version && !options.demo && options.files.empty())
+    else if (!options.help && !options.version && !options.listSpecs && !options.demo && options.files.empty())
         parsed.error = "no audio files given";
     return parsed;
 }
@@ -158,6 +181,20 @@ Options:
   --require-target    exit with 1 when a file misses the target, i.e. its
                       integrated loudness lies more than the tolerance above
                       or below it (a silent file always misses)
+  --spec NAME         check each file against a published delivery spec
+                      instead of the target: integrated loudness within the
+                      spec's tolerance of its target, maximum true peak at or
+                      under its ceiling, each with pass or fail and the
+                      margin, and a gain that brings the file to the target,
+                      capped so that the true peak stays at or under the
+                      ceiling (the report says when the cap binds). A file
+                      that fails exits with 1, as with --require-target.
+                      Sets the target and tolerance (no --target or
+                      --tolerance with it)
+  --list-specs        list the known delivery specs with their figures and
+                      sources: ebu-r128 (-23 LUFS +-0.5 LU, -1 dBTP),
+                      ebu-r128-live (+-1 LU), atsc-a85 (-24 LKFS +-2 LU,
+                      -2 dBTP)
   --json              print one JSON document for all files on standard output
   --csv PATH          write the loudness over time to a CSV file (- for
                       standard output): a header, then one row per closed
@@ -197,7 +234,8 @@ the plug-in on a mono track measures it: its one channel feeds both lanes.
 
 Exit status:
   0  every file was analysed (and, with --require-target, met the target)
-  1  with --require-target: every file was analysed, at least one missed
+  1  with --require-target or --spec: every file was analysed, at least one
+     missed (with --album: the album missed)
   2  bad usage, or at least one file could not be read (missing, not audio,
      empty, truncated, more than two channels); the other files are still
      analysed and reported

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeliverySpecs.h"
 #include "Report.h"
 
 #include <juce_core/juce_core.h>
@@ -20,6 +21,8 @@ struct MeterOptions
     bool album = false;
     TargetSpec target;
     bool requireTarget = false;
+    const DeliverySpec* spec = nullptr; // sets the target and tolerance too
+    bool listSpecs = false;
     int hostBlockSize = 512;
     bool progress = true;
     bool help = false;

@@ -105,6 +105,11 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         streams.out << usageText();
         return exitAllAnalysed;
     }
+    if (options.listSpecs)
+    {
+        streams.out << formatSpecList();
+        return exitAllAnalysed;
+    }
     if (options.version)
     {
         streams.out << programName << " " << VORLUND_VERSION << "\n";
@@ -139,10 +144,11 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     {
         if (entry.result.has_value())
         {
-            anyMissed = anyMissed || !judgeTarget (*entry.result, options.target).met;
+            const auto& r = *entry.result;
+            anyMissed = anyMissed || !passes (r.integratedLufs, r.maxTruePeakDbtp, options.target, options.spec);
             if (options.textReports())
-                streams.out << (reportsPrinted++ > 0 ? "\n" : "") << formatTextReport (entry, options.target)
-                            << std::flush;
+                streams.out << (reportsPrinted++ > 0 ? "\n" : "")
+                            << formatTextReport (entry, options.target, options.spec) << std::flush;
             if (csv != nullptr)
                 *csv << formatCsvRows (entry.name, entry.result->series) << std::flush;
             if (options.ndjson)
@@ -235,20 +241,20 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
                 analysed.push_back (&*entry.result);
         album = measureAlbum (analysed);
         // The album is judged as one release: its tracks may differ on purpose.
-        anyMissed = !judgeTarget (album->integratedLufs, options.target).met;
+        anyMissed = !passes (album->integratedLufs, album->maxTruePeakDbtp, options.target, options.spec);
     }
 
     if (options.textReports())
     {
         if (album.has_value())
-            streams.out << "\n" << formatAlbumReport (*album, options.target);
+            streams.out << "\n" << formatAlbumReport (*album, options.target, options.spec);
         if (entries.size() > 1 || album.has_value())
-            streams.out << "\n" << formatSummary (entries, album, options.target);
+            streams.out << "\n" << formatSummary (entries, album, options.target, options.spec);
         streams.out << std::flush;
     }
 
     if (options.json)
-        streams.out << formatJsonReport (entries, options.target, album) << std::flush;
+        streams.out << formatJsonReport (entries, options.target, album, options.spec) << std::flush;
 
     if (csvFile != nullptr && !csvFile->good())
     {
@@ -258,7 +264,7 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
 
     if (anyUnreadable)
         return exitBadUsageOrInput;
-    if (options.requireTarget && anyMissed)
+    if ((options.requireTarget || options.spec != nullptr) && anyMissed)
         return exitTargetMissed;
     return exitAllAnalysed;
 }

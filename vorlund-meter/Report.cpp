@@ -19,6 +19,12 @@ TargetVerdict judgeTarget (const AnalysisResult& result, const TargetSpec& targe
     return judgeTarget (result.integratedLufs, target);
 }
 
+bool passes (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& target, const DeliverySpec* spec) noexcept
+{
+    return spec != nullptr ? judgeSpec (integratedLufs, maxTruePeakDbtp, *spec).passed
+                           : judgeTarget (integratedLufs, target).met;
+}
+
 juce::String formatNumber (double value, int decimals, bool explicitPlus)
 {
     if (std::isnan (value))
@@ -92,9 +98,18 @@ juce::String targetLine (const TargetVerdict& verdict, const TargetSpec& target)
     return "  " + targetLabel.paddedRight (' ', 17) + " " + formatNumber (verdict.deviationLu, 1, true) + " LU, "
            + (verdict.met ? "within " + tolerance : "missed (tolerance " + tolerance + ")") + "\n";
 }
+
+juce::String verdictLines (double integratedLufs, double maxTruePeakDbtp, const TargetVerdict& verdict,
+                           const TargetSpec& target, const DeliverySpec* spec)
+{
+    if (spec == nullptr)
+        return targetLine (verdict, target);
+    return formatSpecSection (judgeSpec (integratedLufs, maxTruePeakDbtp, *spec), integratedLufs, maxTruePeakDbtp,
+                              *spec);
+}
 } // namespace
 
-juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target)
+juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec)
 {
     jassert (entry.result.has_value());
     const auto& r = *entry.result;
@@ -114,11 +129,11 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     text << line ("RMS", perChannel (r, r.rmsDb, "dBFS"));
     text << line ("Correlation", formatNumber (r.correlation, 2, true));
 
-    text << targetLine (verdict, target);
+    text << verdictLines (r.integratedLufs, r.maxTruePeakDbtp, verdict, target, spec);
     return text;
 }
 
-juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& target)
+juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& target, const DeliverySpec* spec)
 {
     juce::String text;
     text << "Album (" << album.files << (album.files == 1 ? " file, " : " files, ")
@@ -128,7 +143,8 @@ juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& tar
     text << line ("Max short-term", formatNumber (album.maxShortTermLufs, 1, false) + " LUFS");
     text << line ("Loudness range", formatNumber (album.loudnessRangeLu, 1, false) + " LU");
     text << line ("Max true peak", formatNumber (album.maxTruePeakDbtp, 1, true) + " dBTP");
-    text << targetLine (judgeTarget (album.integratedLufs, target), target);
+    text << verdictLines (album.integratedLufs, album.maxTruePeakDbtp, judgeTarget (album.integratedLufs, target),
+                          target, spec);
     return text;
 }
 
@@ -162,7 +178,7 @@ juce::String jsonPerChannel (const AnalysisResult& r, const std::array<double, 2
     return out + "]";
 }
 
-juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target)
+juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec)
 {
     juce::StringArray fields;
     fields.add ("\"file\": " + jsonString (entry.name));
@@ -192,17 +208,19 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target)
         fields.add ("\"correlation\": " + jsonNumber (r.correlation, 3));
         fields.add ("\"targetDeviationLu\": " + jsonNumber (verdict.deviationLu, 2));
         fields.add ("\"targetMet\": " + juce::String (verdict.met ? "true" : "false"));
+        if (spec != nullptr)
+            fields.add ("\"spec\": " + formatSpecJson (judgeSpec (r.integratedLufs, r.maxTruePeakDbtp, *spec), *spec));
     }
     return "    {\n      " + fields.joinIntoString (",\n      ") + "\n    }";
 }
 } // namespace
 
 juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target,
-                               const std::optional<AlbumFigures>& album)
+                               const std::optional<AlbumFigures>& album, const DeliverySpec* spec)
 {
     juce::StringArray items;
     for (const auto& entry : entries)
-        items.add (jsonEntry (entry, target));
+        items.add (jsonEntry (entry, target, spec));
 
     juce::String out;
     out << "{\n";
@@ -220,7 +238,11 @@ juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const Ta
             << ", \"loudnessRangeLu\": " << jsonNumber (album->loudnessRangeLu, 2)
             << ", \"maxTruePeakDbtp\": " << jsonNumber (album->maxTruePeakDbtp, 2)
             << ", \"targetDeviationLu\": " << jsonNumber (verdict.deviationLu, 2)
-            << ", \"targetMet\": " << (verdict.met ? "true" : "false") << " }";
+            << ", \"targetMet\": " << (verdict.met ? "true" : "false");
+        if (spec != nullptr)
+            out << ", \"spec\": "
+                << formatSpecJson (judgeSpec (album->integratedLufs, album->maxTruePeakDbtp, *spec), *spec);
+        out << " }";
     }
     out << "\n";
     out << "}\n";

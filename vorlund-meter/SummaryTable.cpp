@@ -55,10 +55,10 @@ juce::String formatSummaryTable (const juce::String& title, const std::vector<Su
 }
 
 juce::String formatSummary (const std::vector<ReportEntry>& entries, const std::optional<AlbumFigures>& album,
-                            const TargetSpec& target)
+                            const TargetSpec& target, const DeliverySpec* spec)
 {
-    const auto passOrFail = [&target] (double integratedLufs)
-    { return juce::String (judgeTarget (integratedLufs, target).met ? "pass" : "fail"); };
+    const auto passOrFail = [&] (double integratedLufs, double maxTruePeakDbtp)
+    { return juce::String (passes (integratedLufs, maxTruePeakDbtp, target, spec) ? "pass" : "fail"); };
 
     std::vector<SummaryRow> rows;
     for (const auto& entry : entries)
@@ -70,15 +70,16 @@ juce::String formatSummary (const std::vector<ReportEntry>& entries, const std::
         }
         const auto& r = *entry.result;
         rows.push_back ({ entry.name, SummaryRow::Figures{ r.integratedLufs, r.loudnessRangeLu, r.maxTruePeakDbtp },
-                          passOrFail (r.integratedLufs) });
+                          passOrFail (r.integratedLufs, r.maxTruePeakDbtp) });
     }
     if (album.has_value())
         rows.push_back ({ "Album",
                           SummaryRow::Figures{ album->integratedLufs, album->loudnessRangeLu, album->maxTruePeakDbtp },
-                          passOrFail (album->integratedLufs) });
+                          passOrFail (album->integratedLufs, album->maxTruePeakDbtp) });
 
-    const auto title = "Summary, target " + formatTargetLufs (target.lufs) + " LUFS +-"
-                       + formatNumber (target.toleranceLu, 1, false) + " LU";
+    const auto title = spec != nullptr ? "Summary, " + juce::String (spec->title)
+                                       : "Summary, target " + formatTargetLufs (target.lufs) + " LUFS +-"
+                                             + formatNumber (target.toleranceLu, 1, false) + " LU";
     return formatSummaryTable (title, rows);
 }
 

@@ -29,8 +29,9 @@ struct SummaryRow
 // A title line, a header and the rows in aligned columns.
 juce::String formatSummaryTable (const juce::String& title, const std::vector<SummaryRow>& rows);
 
-// The table of the files reported and the album, judged against the target.
+// The table of the files reported and the album, judged against the
+// delivery spec when one is given, else the target.
 juce::String formatSummary (const std::vector<ReportEntry>& entries, const std::optional<AlbumFigures>& album,
-                            const TargetSpec& target);
+                            const TargetSpec& target, const DeliverySpec* spec = nullptr);
 
 } // namespace vorlund::analyzer
