@@ -150,9 +150,15 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
                 streams.out << (reportsPrinted++ > 0 ? "\n" : "")
                             << formatTextReport (entry, options.target, options.spec) << std::flush;
             if (csv != nullptr)
-                *csv << formatCsvRows (entry.name, entry.result->series) << std::flush;
+            {
+                writeCsvRows (*csv, entry.name, entry.result->series);
+                csv->flush();
+            }
             if (options.ndjson)
-                streams.out << formatNdjsonRows (entry.name, entry.result->series) << std::flush;
+            {
+                writeNdjsonRows (streams.out, entry.name, entry.result->series);
+                streams.out.flush();
+            }
             // The rows are written; the summary and the album need only the figures.
             entry.result->series = {};
         }

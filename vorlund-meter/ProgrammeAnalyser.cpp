@@ -96,6 +96,18 @@ void ProgrammeAnalyser::fileTruePeak (double truePeakDbtp)
     firstBlockOfHostBlock = series.blocks.size();
 }
 
+void ProgrammeAnalyser::fileIntegratedSoFar()
+{
+    // Integrated loudness as the meter reads it as each block closes, over
+    // every gating block so far: within its hour and beyond it too. The
+    // gating blocks begin with the block that fills the first 400 ms.
+    const auto means = gating::gatedMeanPowersOfPrefixes (gatingBlockPowers);
+    const auto firstWithGatingBlock = static_cast<std::size_t> (LoudnessBlockGrid::gatingBlocks - 1);
+    for (std::size_t i = firstWithGatingBlock; i < series.blocks.size() && i - firstWithGatingBlock < means.size(); ++i)
+        if (const auto& mean = means[i - firstWithGatingBlock])
+            series.blocks[i].integratedLufs = powerToLufs (*mean);
+}
+
 double ProgrammeAnalyser::integratedSoFar() const noexcept
 {
     const auto gatedPower =
@@ -132,12 +144,12 @@ void ProgrammeAnalyser::loudnessBlockClosed (double /*power*/) noexcept
             shortTermReadings.push_back (fromEngineDb (shortTerm));
     }
 
-    // Integrated so far over every gating block, as the meter reads it
-    // within its hour and beyond it too; the true peak follows with the host block.
+    // The true peak follows with the host block, integrated loudness so far at the end.
     if (recordsSeries)
         series.blocks.push_back ({ static_cast<double> (blocksClosed * loudnessBlockLength) / sampleRate,
                                    fromEngineDb (meters.momentaryLufs()), fromEngineDb (meters.shortTermLufs()),
-                                   integratedSoFar(), -std::numeric_limits<double>::infinity() });
+                                   -std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity() });
 }
 
 void ProgrammeAnalyser::gatingBlockClosed (double power) noexcept
@@ -188,6 +200,8 @@ AnalysisResult ProgrammeAnalyser::finish()
 
     result.maxTruePeakDbtp = fromEngineDb (meters.truePeakHoldDb.load());
     result.overCount = meters.overCount.load();
+    if (recordsSeries)
+        fileIntegratedSoFar();
     result.series = std::move (series);
     result.gatingBlockPowers = std::move (gatingBlockPowers);
     result.shortTermReadings = std::move (shortTermReadings);

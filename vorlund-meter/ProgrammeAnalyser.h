@@ -50,6 +50,7 @@ private:
     void feedEngine (int numFrames);
     void fileTruePeak (double truePeakDbtp);
     double integratedSoFar() const noexcept;
+    void fileIntegratedSoFar();
     void loudnessBlockClosed (double power) noexcept override;
     void gatingBlockClosed (double power) noexcept override;
     void framePowersMeasured (const double* powers, int numFrames) noexcept override;

@@ -29,30 +29,26 @@ juce::String csvLevel (double value)
 
 juce::String csvHeader() { return "file,time_s,momentary_lufs,short_term_lufs,integrated_lufs,true_peak_dbtp\n"; }
 
-juce::String formatCsvRows (const juce::String& file, const LoudnessSeries& series)
+// Straight to the stream: a juce::String finds its end on every append, so
+// a long table built in one would take time growing with its square.
+void writeCsvRows (std::ostream& out, const juce::String& file, const LoudnessSeries& series)
 {
-    const auto name = csvField (file);
-    juce::String rows;
-    rows.preallocateBytes (series.blocks.size() * 64);
+    const auto name = csvField (file).toStdString();
     for (const auto& block : series.blocks)
-        rows << name << ',' << formatNumber (block.endSeconds, timeDecimals, false) << ','
-             << csvLevel (block.momentaryLufs) << ',' << csvLevel (block.shortTermLufs) << ','
-             << csvLevel (block.integratedLufs) << ',' << csvLevel (block.truePeakDbtp) << '\n';
-    return rows;
+        out << name << ',' << formatNumber (block.endSeconds, timeDecimals, false) << ','
+            << csvLevel (block.momentaryLufs) << ',' << csvLevel (block.shortTermLufs) << ','
+            << csvLevel (block.integratedLufs) << ',' << csvLevel (block.truePeakDbtp) << '\n';
 }
 
-juce::String formatNdjsonRows (const juce::String& file, const LoudnessSeries& series)
+void writeNdjsonRows (std::ostream& out, const juce::String& file, const LoudnessSeries& series)
 {
-    const auto name = jsonString (file);
-    juce::String rows;
-    rows.preallocateBytes (series.blocks.size() * 160);
+    const auto name = jsonString (file).toStdString();
     for (const auto& block : series.blocks)
-        rows << "{\"file\": " << name << ", \"timeSeconds\": " << formatNumber (block.endSeconds, timeDecimals, false)
-             << ", \"momentaryLufs\": " << jsonNumber (block.momentaryLufs, levelDecimals)
-             << ", \"shortTermLufs\": " << jsonNumber (block.shortTermLufs, levelDecimals)
-             << ", \"integratedLufs\": " << jsonNumber (block.integratedLufs, levelDecimals)
-             << ", \"truePeakDbtp\": " << jsonNumber (block.truePeakDbtp, levelDecimals) << "}\n";
-    return rows;
+        out << "{\"file\": " << name << ", \"timeSeconds\": " << formatNumber (block.endSeconds, timeDecimals, false)
+            << ", \"momentaryLufs\": " << jsonNumber (block.momentaryLufs, levelDecimals)
+            << ", \"shortTermLufs\": " << jsonNumber (block.shortTermLufs, levelDecimals)
+            << ", \"integratedLufs\": " << jsonNumber (block.integratedLufs, levelDecimals)
+            << ", \"truePeakDbtp\": " << jsonNumber (block.truePeakDbtp, levelDecimals) << "}\n";
 }
 
 } // namespace vorlund::analyzer

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <ostream>
+
 namespace vorlund::analyzer
 {
 
@@ -12,9 +14,9 @@ namespace vorlund::analyzer
 // Silence is an empty CSV field and a JSON null.
 
 juce::String csvHeader();
-juce::String formatCsvRows (const juce::String& file, const LoudnessSeries& series);
+void writeCsvRows (std::ostream& out, const juce::String& file, const LoudnessSeries& series);
 
 // One JSON object per line (newline-delimited JSON).
-juce::String formatNdjsonRows (const juce::String& file, const LoudnessSeries& series);
+void writeNdjsonRows (std::ostream& out, const juce::String& file, const LoudnessSeries& series);
 
 } // namespace vorlund::analyzer

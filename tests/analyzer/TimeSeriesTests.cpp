@@ -3,6 +3,7 @@
 #include "MeterBinary.h"
 #include "TestSignals.h"
 
+#include <engine/LoudnessGating.h>
 #include <engine/MeteringEngine.h>
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace vorlund::analyzer
 {
@@ -123,6 +125,32 @@ void expectRowsMatch (const std::vector<Row>& rows, const std::vector<Row>& refe
         expectLevel (row.integrated, expected.integrated, "integrated", expected.seconds);
         if (truePeakToo)
             expectLevel (row.truePeak, expected.truePeak, "true peak", expected.seconds);
+    }
+}
+
+// The running integrated loudness of the rows is the shared gating of every
+// prefix, however the powers fall: silence first, ties, powers exactly at
+// the absolute gate and at a relative gate.
+TEST (IntegratedSoFar, IsTheGatedMeanOfEveryPrefix)
+{
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> lufs (-80.0, -5.0);
+    const double absoluteGate = lufsToPower (gating::absoluteGateLufs);
+    std::vector<double> powers{ 0.0, 0.0, absoluteGate, 1.0e-3, 1.0e-2, 1.0e-3, 1.0e-4 }; // 1e-4 sits at 1e-3's gate
+    for (int i = 0; i < 3000; ++i)
+        powers.push_back (i % 7 == 0 ? powers[static_cast<size_t> (i % 5)] : lufsToPower (lufs (random)));
+
+    const auto prefixes = gating::gatedMeanPowersOfPrefixes (powers);
+    ASSERT_EQ (prefixes.size(), powers.size());
+    for (size_t n = 1; n <= powers.size(); ++n)
+    {
+        const auto expected = gating::gatedMeanPower (static_cast<std::int64_t> (n), [&powers] (std::int64_t i)
+                                                      { return powers[static_cast<size_t> (i)]; });
+        ASSERT_EQ (prefixes[n - 1].has_value(), expected.has_value()) << n;
+        if (expected)
+        {
+            ASSERT_NEAR (*prefixes[n - 1] / *expected, 1.0, 1.0e-12) << n;
+        }
     }
 }
 
