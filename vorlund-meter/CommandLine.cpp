@@ -233,12 +233,13 @@ the plug-in on a mono track measures it: its one channel feeds both lanes.
 -inf stands for silence.
 
 Exit status:
-  0  every file was analysed (and, with --require-target, met the target)
+  0  every file was analysed (and, with --require-target or --spec, met the
+     target or passed)
   1  with --require-target or --spec: every file was analysed, at least one
      missed (with --album: the album missed)
   2  bad usage, or at least one file could not be read (missing, not audio,
-     empty, truncated, more than two channels); the other files are still
-     analysed and reported
+     empty, truncated, more than two channels, a folder without audio
+     files); the other files are still analysed and reported
 )";
 }
 
