@@ -125,8 +125,8 @@ juce::String usageText()
     return R"(Usage: vorlund-meter [OPTIONS] FILE...
        vorlund-meter --demo [OPTIONS]
 
-Measures WAV, AIFF and FLAC files (mono or stereo, any sample rate from 8 to
-768 kHz) with Vorlund's own metering engine, fed in host-sized blocks, several
+Measures WAV, AIFF and FLAC files (mono or stereo; 5.0 and 5.1 WAV and FLAC;
+any sample rate from 8 to 768 kHz) with Vorlund's own metering engine, fed in host-sized blocks, several
 files at once (one per core), and prints per file, in the order given:
 integrated loudness, maximum momentary and short-term loudness, loudness range
 (EBU Tech 3342), maximum true peak and overs, sample peak and RMS per channel,
@@ -158,13 +158,18 @@ a 10 ms hop; a programme shorter than a window reports the loudness of what
 there is. The loudness range uses one short-term reading a second. Sample
 peak, RMS and correlation cover the whole file. A mono file is measured as
 the plug-in on a mono track measures it: its one channel feeds both lanes.
+5.0 and 5.1 are weighted after BS.1770: L, R and C 1.0, the surrounds 1.41
+(+1.5 dB), the LFE left out; their speakers come from a WAV file's channel
+mask, else the usual order L R C LFE Ls Rs (L R C Ls Rs). Their report gives
+the true peak per channel instead of sample peak, RMS and correlation.
 -inf stands for silence.
 
 Exit status:
   0  every file was analysed (and, with --require-target, met the target)
   1  with --require-target: every file was analysed, at least one missed
   2  bad usage, or at least one file could not be read (missing, not audio,
-     empty, truncated, more than two channels); the other files are still
+     empty, truncated, a layout other than mono, stereo, 5.0 or 5.1); the
+     other files are still
      analysed and reported
 )";
 }
