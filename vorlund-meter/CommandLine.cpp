@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include "LoudnessPlot.h"
+#include "PlotFiles.h"
+
 #include <cmath>
 #include <optional>
 
@@ -111,12 +114,25 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
                 return fail ("--block-size must be a whole number from 16 to 8192, not '" + *value + "'");
             options.hostBlockSize = *frames;
         }
+        else if (name == "--plot")
+        {
+            const auto value = takeValue();
+            if (!value.has_value() || value->isEmpty())
+                return fail ("--plot needs a .png, .svg or .pdf file or a folder, e.g. --plot graphs/");
+            if (!plotPathIsFolder (*value)
+                && !plotFormatFor (juce::File::getCurrentWorkingDirectory().getChildFile (*value)))
+                return fail ("--plot must name a .png, .svg or .pdf file or a folder, not '" + *value + "'");
+            options.plotPath = *value;
+        }
         else
             return fail ("unknown option '" + argument + "'");
     }
 
     if (!options.help && !options.version && !options.demo && options.files.empty())
         parsed.error = "no audio files given";
+    else if (options.plotPath.isNotEmpty() && !plotPathIsFolder (options.plotPath)
+             && options.files.size() + (options.demo ? 1u : 0u) > 1)
+        parsed.error = "--plot names one file, but several programmes are given; name a folder instead";
     return parsed;
 }
 
@@ -142,6 +158,13 @@ Options:
                       integrated loudness lies more than the tolerance above
                       or below it (a silent file always misses)
   --json              print one JSON document for all files on standard output
+  --plot PATH         draw each file's loudness over time: momentary, short-term
+                      and running integrated loudness, the final integrated
+                      value, the target band, true-peak overs on the time axis
+                      and the file's figures. PATH is a .png, .svg or .pdf file
+                      (for one file), or a folder (an existing one, or a path
+                      ending in '/'), which gets a PNG per file named after it
+                      (mix.wav -> mix.png)
   --block-size N      host block size in samples (default 512, 16 to 8192);
                       overs are counted once per run of blocks above -1 dBTP,
                       as in the plug-in, so their count depends on it
