@@ -142,8 +142,9 @@ juce::String usageText()
        vorlund-meter --demo [OPTIONS]
 
 Measures WAV, AIFF and FLAC files (mono or stereo; 5.0 and 5.1 WAV and FLAC;
-any sample rate from 8 to 768 kHz) with Vorlund's own metering engine, fed in host-sized blocks, several
-files at once (one per core), and prints per file, in the order given:
+any sample rate from 8 to 768 kHz) with Vorlund's own metering engine, fed in
+host-sized blocks, several files at once (one per core), and prints per file,
+in the order given:
 integrated loudness, maximum momentary and short-term loudness, loudness range
 (EBU Tech 3342), maximum true peak and overs, sample peak and RMS per channel,
 correlation, duration, and the deviation of the integrated loudness from a
@@ -158,13 +159,13 @@ Options:
                       integrated loudness lies more than the tolerance above
                       or below it (a silent file always misses)
   --json              print one JSON document for all files on standard output
-  --plot PATH         draw each file's loudness over time: momentary, short-term
-                      and running integrated loudness, the final integrated
-                      value, the target band, true-peak overs on the time axis
-                      and the file's figures. PATH is a .png, .svg or .pdf file
-                      (for one file), or a folder (an existing one, or a path
-                      ending in '/'), which gets a PNG per file named after it
-                      (mix.wav -> mix.png)
+  --plot PATH         draw each file's loudness over time: momentary,
+                      short-term and running integrated loudness, the final
+                      integrated value, the target band, true-peak overs on
+                      the time axis and the file's figures. PATH is a .png,
+                      .svg or .pdf file (for one file), or a folder (an
+                      existing one, or a path ending in '/'), which gets a
+                      PNG per file named after it (mix.wav -> mix.png)
   --block-size N      host block size in samples (default 512, 16 to 8192);
                       overs are counted once per run of blocks above -1 dBTP,
                       as in the plug-in, so their count depends on it
