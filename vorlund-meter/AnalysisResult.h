@@ -28,9 +28,12 @@ struct AnalysisResult
 
     // 5.0 and 5.1 only (empty otherwise): the speakers in the file's channel
     // order, "L", "R", "C", "LFE", "Ls", "Rs", and each channel's maximum true
-    // peak. Sample peak, RMS and correlation are then not taken (-infinity, 0).
+    // peak, sample peak and RMS. The two-channel figures below then stay at
+    // -infinity, the correlation at 0.
     std::vector<std::string> speakerLabels;
     std::vector<double> channelTruePeakDbtp;
+    std::vector<double> channelSamplePeakDb;
+    std::vector<double> channelRmsDb;
 
     std::array<double, 2> samplePeakDb{};
     std::array<double, 2> rmsDb{};

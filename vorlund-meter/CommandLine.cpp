@@ -185,7 +185,7 @@ the plug-in on a mono track measures it: its one channel feeds both lanes.
 5.0 and 5.1 are weighted after BS.1770: L, R and C 1.0, the surrounds 1.41
 (+1.5 dB), the LFE left out; their speakers come from a WAV file's channel
 mask, else the usual order L R C LFE Ls Rs (L R C Ls Rs). Their report gives
-the true peak per channel instead of sample peak, RMS and correlation.
+true peak, sample peak and RMS per channel, and no correlation.
 -inf stands for silence.
 
 Exit status:

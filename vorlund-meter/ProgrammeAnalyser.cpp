@@ -54,6 +54,9 @@ ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBl
     {
         surround.prepare (sampleRate, *surroundLayout, blockSize, meters);
         surround.setObserver (this);
+        speakerStatistics.resize (static_cast<size_t> (numChannels));
+        for (auto& channel : speakerStatistics)
+            channel.prepare (1);
     }
     else
     {
@@ -84,7 +87,10 @@ void ProgrammeAnalyser::process (const float* const* channels, int numFrames)
 
 void ProgrammeAnalyser::processHostBlock (const float* const* channels, int numFrames)
 {
-    if (!surroundLayout.has_value())
+    if (surroundLayout.has_value())
+        for (size_t c = 0; c < speakerStatistics.size(); ++c)
+            speakerStatistics[c].process (channels + c, numFrames);
+    else
         statistics.process (channels, numFrames);
 
     // The engine measures and then routes the block in place, so it gets its
@@ -221,6 +227,8 @@ AnalysisResult ProgrammeAnalyser::finish()
         {
             result.speakerLabels.push_back (speakerLabel (surroundLayout->speakers[static_cast<size_t> (c)]));
             result.channelTruePeakDbtp.push_back (surround.channelTruePeakDbtp (c));
+            result.channelSamplePeakDb.push_back (speakerStatistics[static_cast<size_t> (c)].samplePeakDb (0));
+            result.channelRmsDb.push_back (speakerStatistics[static_cast<size_t> (c)].rmsDb (0));
         }
 
     result.series = std::move (series);

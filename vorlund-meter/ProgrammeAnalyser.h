@@ -70,6 +70,7 @@ private:
 
     FineLoudnessMaxima fineMaxima;
     ChannelStatistics statistics;
+    std::vector<ChannelStatistics> speakerStatistics; // 5.0 and 5.1: one per channel
 
     std::int64_t framesAnalysed = 0;
     std::int64_t blocksClosed = 0;

@@ -122,6 +122,8 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     else
     {
         text << line ("True peak", perSpeaker (r, r.channelTruePeakDbtp, "dBTP"));
+        text << line ("Sample peak", perSpeaker (r, r.channelSamplePeakDb, "dBFS"));
+        text << line ("RMS", perSpeaker (r, r.channelRmsDb, "dBFS"));
     }
 
     const auto tolerance = "+-" + formatNumber (target.toleranceLu, 1, false) + " LU";
@@ -194,14 +196,18 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target)
         }
         else
         {
-            juce::StringArray speakers, peaks;
+            juce::StringArray speakers, truePeaks, samplePeaks, rms;
             for (size_t c = 0; c < r.speakerLabels.size(); ++c)
             {
                 speakers.add (jsonString (r.speakerLabels[c]));
-                peaks.add (jsonNumber (r.channelTruePeakDbtp[c], 2));
+                truePeaks.add (jsonNumber (r.channelTruePeakDbtp[c], 2));
+                samplePeaks.add (jsonNumber (r.channelSamplePeakDb[c], 2));
+                rms.add (jsonNumber (r.channelRmsDb[c], 2));
             }
             fields.add ("\"speakers\": [" + speakers.joinIntoString (", ") + "]");
-            fields.add ("\"truePeakPerChannelDbtp\": [" + peaks.joinIntoString (", ") + "]");
+            fields.add ("\"samplePeakDbfs\": [" + samplePeaks.joinIntoString (", ") + "]");
+            fields.add ("\"rmsDbfs\": [" + rms.joinIntoString (", ") + "]");
+            fields.add ("\"truePeakPerChannelDbtp\": [" + truePeaks.joinIntoString (", ") + "]");
         }
         fields.add ("\"targetDeviationLu\": " + jsonNumber (verdict.deviationLu, 2));
         fields.add ("\"targetMet\": " + juce::String (verdict.met ? "true" : "false"));

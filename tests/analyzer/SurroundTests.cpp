@@ -143,9 +143,27 @@ TEST_P (SurroundFile, ReadingsMatchLibebur128WithTheSameSpeakers)
         EXPECT_NEAR (static_cast<double> ((*peaks)[ch]), reference.channelTruePeakDbtp[static_cast<size_t> (ch)], 0.5)
             << "channel " << ch;
 
+    // Sample peak and RMS per channel, straight from the samples.
+    const auto samples = readAudioFile (file);
+    const auto* samplePeaks = json["samplePeakDbfs"].getArray();
+    const auto* rms = json["rmsDbfs"].getArray();
+    ASSERT_TRUE (samplePeaks != nullptr && rms != nullptr);
+    ASSERT_EQ (samplePeaks->size(), samples.getNumChannels());
+    ASSERT_EQ (rms->size(), samples.getNumChannels());
+    for (int ch = 0; ch < samples.getNumChannels(); ++ch)
+    {
+        const auto n = samples.getNumSamples();
+        EXPECT_NEAR (static_cast<double> ((*samplePeaks)[ch]), 20.0 * std::log10 (samples.getMagnitude (ch, 0, n)),
+                     0.01)
+            << "channel " << ch;
+        EXPECT_NEAR (static_cast<double> ((*rms)[ch]), 20.0 * std::log10 (samples.getRMSLevel (ch, 0, n)), 0.01)
+            << "channel " << ch;
+    }
+
     const auto text = runMeterBinary ({ file.getFullPathName().toStdString() });
     EXPECT_THAT (text.out, HasSubstr (c.layout));
     EXPECT_THAT (text.out, HasSubstr ("  True peak "));
+    EXPECT_THAT (text.out, HasSubstr (" dBFS Rs\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P (GeneratedFiles, SurroundFile, ::testing::ValuesIn (surroundCases),
