@@ -71,22 +71,26 @@ TEST_F (EditorWebViewTest, AStalledEditorFreezesTheLastReadings)
     const auto readings = juce::String (
         "[].map.call(document.querySelectorAll('.vd-field-value,.vd-lufs-val,.vd-corr-read,.vd-tp-val,.vd-rms,"
         ".vd-peak,.vd-corr-dot'),function(e){return e.textContent+'|'+e.getAttribute('style');}).join()");
-    const auto shown = open.text (readings);
+    // The page counts the pushes, its own interval ticks and the time since
+    // the last push, so the stall is measured where the demo would run,
+    // however busy the machine.
+    ASSERT_EQ (open.run ("(function(){var s=window.vorlundStall={pushes:0,ticks:0,lastPush:Date.now()};"
+                         "var f=HV.setMeter;HV.setMeter=function(){s.pushes++;s.lastPush=Date.now();"
+                         "return f.apply(this,arguments);};setInterval(function(){s.ticks++;},33);return true;})()"),
+               juce::var (true));
+    // A few pushes of the same readings first: the face has settled, and a
+    // glide that the first push started is over.
+    ASSERT_TRUE (waitFor ([&] { return open.text ("window.vorlundStall.pushes>=6?'settled':'no'") == "settled"; }));
 
-    // The timer held, as a stalled message thread holds it. The page counts
-    // its own interval ticks and time since the last push, so the stall is
-    // measured where the demo would run, however busy the machine.
+    // The timer held, as a stalled message thread holds it.
     onMessageThread (
         [&]
         {
             open.editor->stopTimer();
             return 0;
         });
-    ASSERT_EQ (
-        open.run ("(function(){var s=window.vorlundStall={ticks:0,lastPush:Date.now()};"
-                  "var f=HV.setMeter;HV.setMeter=function(){s.lastPush=Date.now();return f.apply(this,arguments);};"
-                  "setInterval(function(){s.ticks++;},33);return true;})()"),
-        juce::var (true));
+    const auto shown = open.text (readings);
+    ASSERT_EQ (open.text ("(window.vorlundStall.ticks=0)"), "0");
     ASSERT_TRUE (waitFor (
         [&]
         {
