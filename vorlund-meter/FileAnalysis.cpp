@@ -12,9 +12,10 @@ constexpr int framesPerRead = 1 << 15;
 } // namespace
 
 FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress,
-                                 StretchReader::Mode reading)
+                                 StretchReader::Mode reading, bool keepsSeries)
 {
-    ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize);
+    ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize, keepsSeries,
+                                source.surroundLayout());
     StretchReader reader (source, framesPerRead, reading);
     const auto total = static_cast<double> (source.numFrames());
     juce::int64 analysed = 0;
@@ -34,9 +35,10 @@ FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, con
     return { analyser.finish(), {} };
 }
 
-AnalysisResult analyseBuffer (const juce::AudioBuffer<float>& programme, double sampleRate, int hostBlockSize)
+AnalysisResult analyseBuffer (const juce::AudioBuffer<float>& programme, double sampleRate, int hostBlockSize,
+                              bool keepsSeries)
 {
-    ProgrammeAnalyser analyser (sampleRate, programme.getNumChannels(), hostBlockSize);
+    ProgrammeAnalyser analyser (sampleRate, programme.getNumChannels(), hostBlockSize, keepsSeries);
     analyser.process (programme.getArrayOfReadPointers(), programme.getNumSamples());
     return analyser.finish();
 }

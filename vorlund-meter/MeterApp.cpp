@@ -4,7 +4,9 @@
 #include "CommandLine.h"
 #include "DemoProgramme.h"
 #include "FileAnalysis.h"
+#include "LoudnessPlot.h"
 #include "OrderedWorkers.h"
+#include "PlotFiles.h"
 #include "ProgressBar.h"
 #include "Report.h"
 
@@ -29,12 +31,17 @@ constexpr double progressMinimumSeconds = 30.0;
 // How often the bars are brought up to date while a report is awaited.
 constexpr std::chrono::milliseconds progressInterval{ 100 };
 
+constexpr const char* demoName = "demo programme (generated in memory)";
+
+// A graph needs the readings of every 100 ms block.
+bool keepsSeries (const MeterOptions& options) { return options.plotPath.isNotEmpty(); }
+
 ReportEntry analyseDemo (const MeterOptions& options)
 {
     const auto programme = makeDemoProgramme (demoSampleRate);
-    return { "demo programme (generated in memory)",
+    return { demoName,
              "generated",
-             analyseBuffer (programme, demoSampleRate, options.hostBlockSize),
+             analyseBuffer (programme, demoSampleRate, options.hostBlockSize, keepsSeries (options)),
              {} };
 }
 
@@ -69,7 +76,7 @@ ReportEntry analyseNamedFile (const juce::String& name, const MeterOptions& opti
             if (showsBar)
                 progress.store (fraction);
         },
-        reading);
+        reading, keepsSeries (options));
 
     entry.result = std::move (outcome.result);
     entry.error = outcome.error;
@@ -100,6 +107,17 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         return exitAllAnalysed;
     }
 
+    // Where each programme's graph goes, in the order of the reports.
+    std::vector<juce::File> plotFiles;
+    if (keepsSeries (options))
+    {
+        std::vector<juce::String> names;
+        if (options.demo)
+            names.push_back ("demo");
+        names.insert (names.end(), options.files.begin(), options.files.end());
+        plotFiles = plotFilesFor (options.plotPath, names);
+    }
+
     std::vector<ReportEntry> entries;
     bool anyUnreadable = false;
     bool anyMissed = false;
@@ -113,6 +131,19 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
             if (!options.json)
                 streams.out << (reportsPrinted++ > 0 ? "\n" : "") << formatTextReport (entry, options.target)
                             << std::flush;
+
+            if (!plotFiles.empty())
+            {
+                const auto& plotFile = plotFiles[entries.size()];
+                const auto whyNot =
+                    writeLoudnessPlot (plotFile, { entry.name, entry.format }, *entry.result, options.target);
+                if (whyNot.isNotEmpty())
+                {
+                    anyUnreadable = true;
+                    streams.err << programName << ": " << plotFile.getFullPathName() << ": " << whyNot << "\n"
+                                << std::flush;
+                }
+            }
         }
         else
         {

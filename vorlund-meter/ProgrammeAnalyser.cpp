@@ -29,33 +29,69 @@ double fromEngineDb (float value) noexcept
 {
     return value <= MeterSnapshot::floorDb ? -std::numeric_limits<double>::infinity() : static_cast<double> (value);
 }
+
+std::optional<SurroundLayout> surroundLayoutOf (int numChannels, std::optional<SurroundLayout> given)
+{
+    if (numChannels <= 2)
+        return std::nullopt;
+    if (given.has_value())
+        return given;
+    juce::String notFiveChannels;
+    return surroundLayoutFor (numChannels, 0, notFiveChannels);
+}
+
+// The most channels a host block carries: 5.1.
+constexpr int maxChannels = 6;
 } // namespace
 
-ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize)
-    : sampleRate (rate), numChannels (std::clamp (channels, 1, 2)), blockSize (std::max (1, requestedBlockSize)),
-      hostBuffer (numChannels, blockSize)
+ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize, bool seriesWanted,
+                                      std::optional<SurroundLayout> layout)
+    : surroundLayout (surroundLayoutOf (channels, std::move (layout))), sampleRate (rate),
+      numChannels (surroundLayout.has_value() ? surroundLayout->numChannels() : std::clamp (channels, 1, 2)),
+      blockSize (std::max (1, requestedBlockSize)), hostBuffer (numChannels, blockSize), keepsSeries (seriesWanted)
 {
-    engine.prepare (sampleRate, blockSize, numChannels);
-    engine.setBlockObserver (this);
+    if (surroundLayout.has_value())
+    {
+        surround.prepare (sampleRate, *surroundLayout, blockSize, meters);
+        surround.setObserver (this);
+        speakerStatistics.resize (static_cast<size_t> (numChannels));
+        for (auto& channel : speakerStatistics)
+            channel.prepare (1);
+    }
+    else
+    {
+        engine.prepare (sampleRate, blockSize, numChannels);
+        engine.setBlockObserver (this);
+    }
     fineMaxima.prepare (sampleRate);
     statistics.prepare (numChannels);
 }
 
-ProgrammeAnalyser::~ProgrammeAnalyser() { engine.setBlockObserver (nullptr); }
+ProgrammeAnalyser::~ProgrammeAnalyser()
+{
+    engine.setBlockObserver (nullptr);
+    surround.setObserver (nullptr);
+}
 
 void ProgrammeAnalyser::process (const float* const* channels, int numFrames)
 {
     for (int offset = 0; offset < numFrames; offset += blockSize)
     {
         const int frames = std::min (blockSize, numFrames - offset);
-        const float* block[2] = { channels[0] + offset, channels[numChannels - 1] + offset };
+        const float* block[maxChannels] = {};
+        for (int c = 0; c < numChannels; ++c)
+            block[c] = channels[c] + offset;
         processHostBlock (block, frames);
     }
 }
 
 void ProgrammeAnalyser::processHostBlock (const float* const* channels, int numFrames)
 {
-    statistics.process (channels, numFrames);
+    if (surroundLayout.has_value())
+        for (size_t c = 0; c < speakerStatistics.size(); ++c)
+            speakerStatistics[c].process (channels + c, numFrames);
+    else
+        statistics.process (channels, numFrames);
 
     // The engine measures and then routes the block in place, so it gets its
     // own copy of the audio.
@@ -67,8 +103,45 @@ void ProgrammeAnalyser::processHostBlock (const float* const* channels, int numF
 
 void ProgrammeAnalyser::feedEngine (int numFrames)
 {
-    juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), numChannels, numFrames);
-    engine.process (block, controls);
+    seriesPointsInHostBlock = 0;
+    if (surroundLayout.has_value())
+    {
+        surround.process (hostBuffer.getArrayOfReadPointers(), numFrames, meters);
+    }
+    else
+    {
+        juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), numChannels, numFrames);
+        engine.process (block, controls);
+    }
+    if (keepsSeries)
+        takeHostBlockTruePeak();
+}
+
+void ProgrammeAnalyser::takeHostBlockTruePeak()
+{
+    // The engine takes the true peak per host block, after the block's
+    // loudness: the peak belongs to every 100 ms block the host block
+    // overlaps, those that closed during it and the one still open.
+    const auto peak = meters.truePeakDb.load();
+    for (auto i = series.size() - seriesPointsInHostBlock; i < series.size(); ++i)
+        series[i].truePeakDbtp = std::max (series[i].truePeakDbtp, fromEngineDb (peak));
+
+    const auto& blocks = surroundLayout.has_value() ? surround.loudnessBlocks() : engine.getLoudnessBlocks();
+    if (blocks.getBlockSamples() == 0)
+        truePeakSinceLastPoint = MeterSnapshot::floorDb;
+    else if (seriesPointsInHostBlock > 0)
+        truePeakSinceLastPoint = peak;
+    else
+        truePeakSinceLastPoint = std::max (truePeakSinceLastPoint, peak);
+}
+
+void ProgrammeAnalyser::addSeriesPoint()
+{
+    const auto blockLength = static_cast<double> (LoudnessBlockGrid::blockLength (sampleRate));
+    series.push_back ({ static_cast<double> (blocksClosed) * blockLength / sampleRate,
+                        fromEngineDb (meters.momentaryLufs()), fromEngineDb (meters.shortTermLufs()),
+                        fromEngineDb (meters.integratedLufs()), fromEngineDb (truePeakSinceLastPoint) });
+    ++seriesPointsInHostBlock;
 }
 
 void ProgrammeAnalyser::framePowersMeasured (const double* powers, int numFrames) noexcept
@@ -82,6 +155,8 @@ void ProgrammeAnalyser::loudnessBlockClosed (double /*power*/) noexcept
     // the readings below are exactly what the meter face would show now.
     // (This is no audio thread, so the lists may grow here.)
     ++blocksClosed;
+    if (keepsSeries)
+        addSeriesPoint();
 
     if (blocksClosed >= LoudnessBlockGrid::momentaryBlocks)
         maxMomentaryOnBlocks = std::max (maxMomentaryOnBlocks, meters.momentaryLufs());
@@ -127,21 +202,36 @@ AnalysisResult ProgrammeAnalyser::finish()
                                   ? fineMaxima.maxShortTermLufs()
                                   : fromEngineDb (meters.shortTermLufs());
 
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 2 && !surroundLayout.has_value(); ++c)
     {
         result.samplePeakDb[static_cast<size_t> (c)] = statistics.samplePeakDb (c);
         result.rmsDb[static_cast<size_t> (c)] = statistics.rmsDb (c);
     }
-    result.correlation = statistics.correlation();
+    result.correlation = surroundLayout.has_value() ? 0.0 : statistics.correlation();
+    if (surroundLayout.has_value())
+        result.samplePeakDb =
+            result.rmsDb = { -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
 
     // Only the true peak may still change; the loudness readings are taken.
     engine.setBlockObserver (nullptr);
+    surround.setObserver (nullptr);
     hostBuffer.clear();
     for (int flushed = 0; flushed < truePeakFlushFrames; flushed += blockSize)
         feedEngine (std::min (blockSize, truePeakFlushFrames - flushed));
 
     result.maxTruePeakDbtp = fromEngineDb (meters.truePeakHoldDb.load());
     result.overCount = meters.overCount.load();
+
+    if (surroundLayout.has_value())
+        for (int c = 0; c < numChannels; ++c)
+        {
+            result.speakerLabels.push_back (speakerLabel (surroundLayout->speakers[static_cast<size_t> (c)]));
+            result.channelTruePeakDbtp.push_back (surround.channelTruePeakDbtp (c));
+            result.channelSamplePeakDb.push_back (speakerStatistics[static_cast<size_t> (c)].samplePeakDb (0));
+            result.channelRmsDb.push_back (speakerStatistics[static_cast<size_t> (c)].rmsDb (0));
+        }
+
+    result.series = std::move (series);
     return result;
 }
 
