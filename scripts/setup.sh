@@ -14,6 +14,8 @@ packages=(
   libwebkit2gtk-4.1-dev libglu1-mesa-dev mesa-common-dev libgtk-3-dev
   # the system copies of the libraries Debian strips from JUCE
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
+  # vorlund-meter's loudness graphs, and the font they are lettered in
+  libcairo2-dev fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
   xvfb xauth xfonts-base x11-apps imagemagick chromium ffmpeg openbox

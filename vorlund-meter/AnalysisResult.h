@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vorlund::analyzer
@@ -25,6 +26,15 @@ struct AnalysisResult
     double maxTruePeakDbtp = 0.0;
     int overCount = 0; // runs of host blocks above -1 dBTP
 
+    // 5.0 and 5.1 only (empty otherwise): the speakers in the file's channel
+    // order, "L", "R", "C", "LFE", "Ls", "Rs", and each channel's maximum true
+    // peak, sample peak and RMS. The two-channel figures below then stay at
+    // -infinity, the correlation at 0.
+    std::vector<std::string> speakerLabels;
+    std::vector<double> channelTruePeakDbtp;
+    std::vector<double> channelSamplePeakDb;
+    std::vector<double> channelRmsDb;
+
     std::array<double, 2> samplePeakDb{};
     std::array<double, 2> rmsDb{};
     double correlation = 0.0;
@@ -40,7 +50,7 @@ struct AnalysisResult
     int hostBlockSize = 0;
     int fineHopSamples = 0;
 
-    // Every 100 ms block's readings, when asked for (ProgrammeAnalyser::recordSeries).
+    // One point per closed 100 ms block; empty unless asked for.
     LoudnessSeries series;
 
     // What figures over several programmes taken as one are built from: the

@@ -78,9 +78,30 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         return nullptr;
     }
 
-    if (reader->numChannels < 1 || reader->numChannels > 2)
+    std::optional<SurroundLayout> surround;
+    if (reader->numChannels > 2)
     {
-        whyNot = "has " + juce::String (reader->numChannels) + " channels; only mono and stereo can be measured";
+        // AIFF orders five and six channels its own way; WAV and FLAC share
+        // the usual one, and a WAV file may name its speakers in a mask.
+        const auto format = reader->getFormatName();
+        const auto channels = static_cast<int> (reader->numChannels);
+        if (format == "AIFF file" && (channels == 5 || channels == 6))
+        {
+            whyNot = "has " + juce::String (channels)
+                     + " channels; 5.0 and 5.1 can be measured from WAV and FLAC files only";
+            return nullptr;
+        }
+        const auto mask =
+            format == "WAV file"
+                ? static_cast<std::uint32_t> (reader->metadataValues.getValue ("ChannelMask", "0").getLargeIntValue())
+                : 0u;
+        surround = surroundLayoutFor (channels, mask, whyNot);
+        if (!surround.has_value())
+            return nullptr;
+    }
+    else if (reader->numChannels < 1)
+    {
+        whyNot = "has no channels";
         return nullptr;
     }
     if (!(reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate))
@@ -99,6 +120,7 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
 
     const bool flac = isFlac (*reader);
     std::unique_ptr<AudioFileSource> source (new AudioFileSource (std::move (reader), flac ? nullptr : watch));
+    source->surround = std::move (surround);
 
     if (flac)
     {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "SurroundLayout.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
+#include <optional>
 
 namespace vorlund::analyzer
 {
@@ -11,7 +14,7 @@ class ShortReadWatch;
 
 // One WAV, AIFF or FLAC file opened for analysis, checked up front for
 // everything that would make its numbers meaningless: missing, not audio,
-// empty, cut off, more than two channels, or a sample rate outside what the
+// empty, cut off, neither mono, stereo, 5.0 nor 5.1, or a sample rate outside what the
 // meter can weight.
 class AudioFileSource
 {
@@ -26,6 +29,9 @@ public:
     juce::int64 numFrames() const noexcept;
     juce::String formatName() const;
 
+    // The speakers of a 5.0 or 5.1 file; nothing for mono and stereo.
+    const std::optional<SurroundLayout>& surroundLayout() const noexcept { return surround; }
+
     // Reads frames into the start of dest. False when the file turns out to
     // end before its header says it does (truncationReason then explains).
     bool read (juce::AudioBuffer<float>& dest, juce::int64 startFrame, int frames);
@@ -39,6 +45,7 @@ private:
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     ShortReadWatch* watch; // owned by the reader; nullptr where short reads are normal
+    std::optional<SurroundLayout> surround;
 };
 
 } // namespace vorlund::analyzer

@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include "LoudnessPlot.h"
+#include "PlotFiles.h"
+
 #include <cmath>
 #include <optional>
 
@@ -136,6 +139,16 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
                 return fail ("--block-size must be a whole number from 16 to 8192, not '" + *value + "'");
             options.hostBlockSize = *frames;
         }
+        else if (name == "--plot")
+        {
+            const auto value = takeValue();
+            if (!value.has_value() || value->isEmpty())
+                return fail ("--plot needs a .png, .svg or .pdf file or a folder, e.g. --plot graphs/");
+            if (!plotPathIsFolder (*value)
+                && !plotFormatFor (juce::File::getCurrentWorkingDirectory().getChildFile (*value)))
+                return fail ("--plot must name a .png, .svg or .pdf file or a folder, not '" + *value + "'");
+            options.plotPath = *value;
+        }
         else
             return fail ("unknown option '" + argument + "'");
     }
@@ -154,6 +167,9 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
         parsed.error = "--json, --ndjson and --csv - all write to standard output; choose one";
     else if (!options.help && !options.version && !options.listSpecs && !options.demo && options.files.empty())
         parsed.error = "no audio files given";
+    else if (options.plotPath.isNotEmpty() && !plotPathIsFolder (options.plotPath)
+             && options.files.size() + (options.demo ? 1u : 0u) > 1)
+        parsed.error = "--plot names one file, but several programmes are given; name a folder instead";
     return parsed;
 }
 
@@ -162,9 +178,10 @@ juce::String usageText()
     return R"(Usage: vorlund-meter [OPTIONS] FILE|FOLDER...
        vorlund-meter --demo [OPTIONS]
 
-Measures WAV, AIFF and FLAC files (mono or stereo, any sample rate from 8 to
-768 kHz) with Vorlund's own metering engine, fed in host-sized blocks, several
-files at once (one per core), and prints per file, in the order given:
+Measures WAV, AIFF and FLAC files (mono or stereo; 5.0 and 5.1 WAV and FLAC;
+any sample rate from 8 to 768 kHz) with Vorlund's own metering engine, fed in
+host-sized blocks, several files at once (one per core), and prints per file,
+in the order given:
 integrated loudness, maximum momentary and short-term loudness, loudness range
 (EBU Tech 3342), maximum true peak and overs, sample peak and RMS per channel,
 correlation, duration, and the deviation of the integrated loudness from a
@@ -209,6 +226,13 @@ Options:
                       object per line, instead of the reports: {"file",
                       "timeSeconds", "momentaryLufs", "shortTermLufs",
                       "integratedLufs", "truePeakDbtp"} (silence is null)
+  --plot PATH         draw each file's loudness over time: momentary,
+                      short-term and running integrated loudness, the final
+                      integrated value, the target band, true-peak overs on
+                      the time axis and the file's figures. PATH is a .png,
+                      .svg or .pdf file (for one file), or a folder (an
+                      existing one, or a path ending in '/'), which gets a
+                      PNG per file named after it (mix.wav -> mix.png)
   --block-size N      host block size in samples (default 512, 16 to 8192);
                       overs are counted once per run of blocks above -1 dBTP,
                       as in the plug-in, so their count depends on it
@@ -230,6 +254,10 @@ a 10 ms hop; a programme shorter than a window reports the loudness of what
 there is. The loudness range uses one short-term reading a second. Sample
 peak, RMS and correlation cover the whole file. A mono file is measured as
 the plug-in on a mono track measures it: its one channel feeds both lanes.
+5.0 and 5.1 are weighted after BS.1770: L, R and C 1.0, the surrounds 1.41
+(+1.5 dB), the LFE left out; their speakers come from a WAV file's channel
+mask, else the usual order L R C LFE Ls Rs (L R C Ls Rs). Their report gives
+true peak, sample peak and RMS per channel, and no correlation.
 -inf stands for silence.
 
 Exit status:
@@ -238,8 +266,9 @@ Exit status:
   1  with --require-target or --spec: every file was analysed, at least one
      missed (with --album: the album missed)
   2  bad usage, or at least one file could not be read (missing, not audio,
-     empty, truncated, more than two channels, a folder without audio
-     files); the other files are still analysed and reported
+     empty, truncated, a layout other than mono, stereo, 5.0 or 5.1, a
+     folder without audio files); the other files are still analysed and
+     reported
 )";
 }
 

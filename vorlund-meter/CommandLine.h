@@ -25,6 +25,7 @@ struct MeterOptions
     bool listSpecs = false;
     int hostBlockSize = 512;
     bool progress = true;
+    juce::String plotPath; // --plot: a .png, .svg or .pdf file, or a folder; empty for none
     bool help = false;
     bool version = false;
 

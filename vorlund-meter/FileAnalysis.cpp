@@ -12,11 +12,10 @@ constexpr int framesPerRead = 1 << 15;
 } // namespace
 
 FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress,
-                                 StretchReader::Mode reading, bool recordsSeries)
+                                 StretchReader::Mode reading, bool keepsSeries)
 {
-    ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize);
-    if (recordsSeries)
-        analyser.recordSeries();
+    ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize, keepsSeries,
+                                source.surroundLayout());
     StretchReader reader (source, framesPerRead, reading);
     const auto total = static_cast<double> (source.numFrames());
     juce::int64 analysed = 0;
@@ -37,11 +36,9 @@ FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, con
 }
 
 AnalysisResult analyseBuffer (const juce::AudioBuffer<float>& programme, double sampleRate, int hostBlockSize,
-                              bool recordsSeries)
+                              bool keepsSeries)
 {
-    ProgrammeAnalyser analyser (sampleRate, programme.getNumChannels(), hostBlockSize);
-    if (recordsSeries)
-        analyser.recordSeries();
+    ProgrammeAnalyser analyser (sampleRate, programme.getNumChannels(), hostBlockSize, keepsSeries);
     analyser.process (programme.getArrayOfReadPointers(), programme.getNumSamples());
     return analyser.finish();
 }

@@ -5,7 +5,9 @@
 #include "DemoProgramme.h"
 #include "FileAnalysis.h"
 #include "FolderWalk.h"
+#include "LoudnessPlot.h"
 #include "OrderedWorkers.h"
+#include "PlotFiles.h"
 #include "ProgressBar.h"
 #include "Report.h"
 #include "SummaryTable.h"
@@ -36,12 +38,17 @@ constexpr double progressMinimumSeconds = 30.0;
 // How often the bars are brought up to date while a report is awaited.
 constexpr std::chrono::milliseconds progressInterval{ 100 };
 
+constexpr const char* demoName = "demo programme (generated in memory)";
+
+// A graph needs the readings of every 100 ms block.
+bool keepsSeries (const MeterOptions& options) { return options.plotPath.isNotEmpty() || options.recordsSeries(); }
+
 ReportEntry analyseDemo (const MeterOptions& options)
 {
     const auto programme = makeDemoProgramme (demoSampleRate);
-    return { "demo programme (generated in memory)",
+    return { demoName,
              "generated",
-             analyseBuffer (programme, demoSampleRate, options.hostBlockSize, options.recordsSeries()),
+             analyseBuffer (programme, demoSampleRate, options.hostBlockSize, keepsSeries (options)),
              {} };
 }
 
@@ -80,7 +87,7 @@ ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& 
             if (showsBar)
                 progress.store (fraction);
         },
-        reading, options.recordsSeries());
+        reading, keepsSeries (options));
 
     entry.result = std::move (outcome.result);
     entry.error = outcome.error;
@@ -135,6 +142,21 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     if (csv != nullptr)
         *csv << csvHeader();
 
+    // Folders stand for the audio files in them.
+    const auto files = expandFolders (options.files);
+
+    // Where each programme's graph goes, in the order of the reports.
+    std::vector<juce::File> plotFiles;
+    if (options.plotPath.isNotEmpty())
+    {
+        std::vector<juce::String> names;
+        if (options.demo)
+            names.push_back ("demo");
+        for (const auto& file : files)
+            names.push_back (file.name);
+        plotFiles = plotFilesFor (options.plotPath, names);
+    }
+
     std::vector<ReportEntry> entries;
     bool anyUnreadable = false;
     bool anyMissed = false;
@@ -159,7 +181,19 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
                 writeNdjsonRows (streams.out, entry.name, entry.result->series);
                 streams.out.flush();
             }
-            // The rows are written; the summary and the album need only the figures.
+            if (!plotFiles.empty())
+            {
+                const auto& plotFile = plotFiles[entries.size()];
+                const auto whyNot =
+                    writeLoudnessPlot (plotFile, { entry.name, entry.format }, *entry.result, options.target);
+                if (whyNot.isNotEmpty())
+                {
+                    anyUnreadable = true;
+                    streams.err << programName << ": " << plotFile.getFullPathName() << ": " << whyNot << "\n"
+                                << std::flush;
+                }
+            }
+            // The rows and graph are done; the summary and the album need only the figures.
             entry.result->series = {};
         }
         else
@@ -171,7 +205,6 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     };
 
     // The demo first, then the files in the order given, each a task of its own.
-    const auto files = expandFolders (options.files);
     const auto drawsProgress = options.progress && streams.errIsTerminal;
     const auto numTasks = files.size() + (options.demo ? 1u : 0u);
     std::vector<FileProgress> progress (numTasks);

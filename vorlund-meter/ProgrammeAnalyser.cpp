@@ -29,97 +29,132 @@ double fromEngineDb (float value) noexcept
 {
     return value <= MeterSnapshot::floorDb ? -std::numeric_limits<double>::infinity() : static_cast<double> (value);
 }
+
+std::optional<SurroundLayout> surroundLayoutOf (int numChannels, std::optional<SurroundLayout> given)
+{
+    if (numChannels <= 2)
+        return std::nullopt;
+    if (given.has_value())
+        return given;
+    juce::String notFiveChannels;
+    return surroundLayoutFor (numChannels, 0, notFiveChannels);
+}
+
+// The most channels a host block carries: 5.1.
+constexpr int maxChannels = 6;
 } // namespace
 
-ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize)
-    : sampleRate (rate), numChannels (std::clamp (channels, 1, 2)), blockSize (std::max (1, requestedBlockSize)),
-      hostBuffer (numChannels, blockSize), loudnessBlockLength (LoudnessBlockGrid::blockLength (rate)),
-      openBlockTruePeak (-std::numeric_limits<double>::infinity())
+ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize, bool seriesWanted,
+                                      std::optional<SurroundLayout> layout)
+    : surroundLayout (surroundLayoutOf (channels, std::move (layout))), sampleRate (rate),
+      numChannels (surroundLayout.has_value() ? surroundLayout->numChannels() : std::clamp (channels, 1, 2)),
+      blockSize (std::max (1, requestedBlockSize)), hostBuffer (numChannels, blockSize), keepsSeries (seriesWanted)
 {
-    engine.prepare (sampleRate, blockSize, numChannels);
-    engine.setBlockObserver (this);
+    if (surroundLayout.has_value())
+    {
+        surround.prepare (sampleRate, *surroundLayout, blockSize, meters);
+        surround.setObserver (this);
+        speakerStatistics.resize (static_cast<size_t> (numChannels));
+        for (auto& channel : speakerStatistics)
+            channel.prepare (1);
+    }
+    else
+    {
+        engine.prepare (sampleRate, blockSize, numChannels);
+        engine.setBlockObserver (this);
+    }
     fineMaxima.prepare (sampleRate);
     statistics.prepare (numChannels);
 }
 
-ProgrammeAnalyser::~ProgrammeAnalyser() { engine.setBlockObserver (nullptr); }
+ProgrammeAnalyser::~ProgrammeAnalyser()
+{
+    engine.setBlockObserver (nullptr);
+    surround.setObserver (nullptr);
+}
 
 void ProgrammeAnalyser::process (const float* const* channels, int numFrames)
 {
-    // Host blocks of the set size however the audio arrives, so that the
-    // true peak and overs of each host block do not depend on how the file
-    // is read; only the last one may be shorter.
-    for (int offset = 0; offset < numFrames;)
+    for (int offset = 0; offset < numFrames; offset += blockSize)
     {
-        const int frames = std::min (blockSize - pendingFrames, numFrames - offset);
+        const int frames = std::min (blockSize, numFrames - offset);
+        const float* block[maxChannels] = {};
         for (int c = 0; c < numChannels; ++c)
-            hostBuffer.copyFrom (c, pendingFrames, channels[c] + offset, frames);
-        pendingFrames += frames;
-        offset += frames;
-
-        if (pendingFrames == blockSize)
-            processHostBlock (blockSize);
+            block[c] = channels[c] + offset;
+        processHostBlock (block, frames);
     }
 }
 
-void ProgrammeAnalyser::processHostBlock (int numFrames)
+void ProgrammeAnalyser::processHostBlock (const float* const* channels, int numFrames)
 {
-    // The engine measures and then routes the block in place, so the
-    // statistics read it first.
-    const float* block[2] = { hostBuffer.getReadPointer (0), hostBuffer.getReadPointer (numChannels - 1) };
-    statistics.process (block, numFrames);
+    if (surroundLayout.has_value())
+        for (size_t c = 0; c < speakerStatistics.size(); ++c)
+            speakerStatistics[c].process (channels + c, numFrames);
+    else
+        statistics.process (channels, numFrames);
+
+    // The engine measures and then routes the block in place, so it gets its
+    // own copy of the audio.
+    for (int c = 0; c < numChannels; ++c)
+        hostBuffer.copyFrom (c, 0, channels[c], numFrames);
     feedEngine (numFrames);
     framesAnalysed += numFrames;
-    pendingFrames = 0;
-
-    if (recordsSeries)
-        fileTruePeak (fromEngineDb (meters.truePeakDb.load()));
 }
 
-void ProgrammeAnalyser::fileTruePeak (double truePeakDbtp)
+void ProgrammeAnalyser::feedEngine (int numFrames)
 {
-    // The engine measures a host block's true peak after its loudness, so
-    // the blocks that closed within it learn it only now. A 100 ms block
-    // takes the highest true peak of the host blocks that overlap it.
-    for (auto i = firstBlockOfHostBlock; i < series.blocks.size(); ++i)
+    seriesPointsInHostBlock = 0;
+    if (surroundLayout.has_value())
     {
-        const auto overlapBefore = i == firstBlockOfHostBlock ? openBlockTruePeak : truePeakDbtp;
-        series.blocks[i].truePeakDbtp = std::max (overlapBefore, truePeakDbtp);
+        surround.process (hostBuffer.getArrayOfReadPointers(), numFrames, meters);
     }
-
-    const bool closedSome = firstBlockOfHostBlock < series.blocks.size();
-    const bool endsOnABlockEdge = blocksClosed * loudnessBlockLength == framesAnalysed;
-    if (endsOnABlockEdge)
-        openBlockTruePeak = -std::numeric_limits<double>::infinity();
     else
-        openBlockTruePeak = closedSome ? truePeakDbtp : std::max (openBlockTruePeak, truePeakDbtp);
-    firstBlockOfHostBlock = series.blocks.size();
+    {
+        juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), numChannels, numFrames);
+        engine.process (block, controls);
+    }
+    if (keepsSeries)
+        takeHostBlockTruePeak();
+}
+
+void ProgrammeAnalyser::takeHostBlockTruePeak()
+{
+    // The engine takes the true peak per host block, after the block's
+    // loudness: the peak belongs to every 100 ms block the host block
+    // overlaps, those that closed during it and the one still open.
+    const auto peak = meters.truePeakDb.load();
+    for (auto i = series.size() - seriesPointsInHostBlock; i < series.size(); ++i)
+        series[i].truePeakDbtp = std::max (series[i].truePeakDbtp, fromEngineDb (peak));
+
+    const auto& blocks = surroundLayout.has_value() ? surround.loudnessBlocks() : engine.getLoudnessBlocks();
+    if (blocks.getBlockSamples() == 0)
+        truePeakSinceLastPoint = MeterSnapshot::floorDb;
+    else if (seriesPointsInHostBlock > 0)
+        truePeakSinceLastPoint = peak;
+    else
+        truePeakSinceLastPoint = std::max (truePeakSinceLastPoint, peak);
+}
+
+void ProgrammeAnalyser::addSeriesPoint()
+{
+    const auto blockLength = static_cast<double> (LoudnessBlockGrid::blockLength (sampleRate));
+    series.push_back ({ static_cast<double> (blocksClosed) * blockLength / sampleRate,
+                        fromEngineDb (meters.momentaryLufs()), fromEngineDb (meters.shortTermLufs()),
+                        -std::numeric_limits<double>::infinity(), fromEngineDb (truePeakSinceLastPoint) });
+    ++seriesPointsInHostBlock;
 }
 
 void ProgrammeAnalyser::fileIntegratedSoFar()
 {
     // Integrated loudness as the meter reads it as each block closes, over
-    // every gating block so far: within its hour and beyond it too. The
-    // gating blocks begin with the block that fills the first 400 ms.
+    // every gating block so far: within its hour and beyond it too, and
+    // without a pass over the history per block. The gating blocks begin
+    // with the block that fills the first 400 ms.
     const auto means = gating::gatedMeanPowersOfPrefixes (gatingBlockPowers);
-    const auto firstWithGatingBlock = static_cast<std::size_t> (LoudnessBlockGrid::gatingBlocks - 1);
-    for (std::size_t i = firstWithGatingBlock; i < series.blocks.size() && i - firstWithGatingBlock < means.size(); ++i)
-        if (const auto& mean = means[i - firstWithGatingBlock])
-            series.blocks[i].integratedLufs = powerToLufs (*mean);
-}
-
-double ProgrammeAnalyser::integratedSoFar() const noexcept
-{
-    const auto gatedPower =
-        gating::gatedMeanPower (static_cast<std::int64_t> (gatingBlockPowers.size()),
-                                [this] (std::int64_t i) { return gatingBlockPowers[static_cast<size_t> (i)]; });
-    return gatedPower ? powerToLufs (*gatedPower) : -std::numeric_limits<double>::infinity();
-}
-
-void ProgrammeAnalyser::feedEngine (int numFrames)
-{
-    juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), numChannels, numFrames);
-    engine.process (block, controls);
+    const auto first = static_cast<std::size_t> (LoudnessBlockGrid::gatingBlocks - 1);
+    for (std::size_t i = first; i < series.size() && i - first < means.size(); ++i)
+        if (const auto& mean = means[i - first])
+            series[i].integratedLufs = powerToLufs (*mean);
 }
 
 void ProgrammeAnalyser::framePowersMeasured (const double* powers, int numFrames) noexcept
@@ -133,6 +168,8 @@ void ProgrammeAnalyser::loudnessBlockClosed (double /*power*/) noexcept
     // the readings below are exactly what the meter face would show now.
     // (This is no audio thread, so the lists may grow here.)
     ++blocksClosed;
+    if (keepsSeries)
+        addSeriesPoint();
 
     if (blocksClosed >= LoudnessBlockGrid::momentaryBlocks)
         maxMomentaryOnBlocks = std::max (maxMomentaryOnBlocks, meters.momentaryLufs());
@@ -143,13 +180,6 @@ void ProgrammeAnalyser::loudnessBlockClosed (double /*power*/) noexcept
         if ((blocksClosed - LoudnessBlockGrid::shortTermBlocks) % blocksPerRangeReading == 0)
             shortTermReadings.push_back (fromEngineDb (shortTerm));
     }
-
-    // The true peak follows with the host block, integrated loudness so far at the end.
-    if (recordsSeries)
-        series.blocks.push_back ({ static_cast<double> (blocksClosed * loudnessBlockLength) / sampleRate,
-                                   fromEngineDb (meters.momentaryLufs()), fromEngineDb (meters.shortTermLufs()),
-                                   -std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity() });
 }
 
 void ProgrammeAnalyser::gatingBlockClosed (double power) noexcept
@@ -160,9 +190,6 @@ void ProgrammeAnalyser::gatingBlockClosed (double power) noexcept
 
 AnalysisResult ProgrammeAnalyser::finish()
 {
-    if (pendingFrames > 0)
-        processHostBlock (pendingFrames);
-
     AnalysisResult result;
     result.sampleRate = sampleRate;
     result.numChannels = numChannels;
@@ -170,7 +197,10 @@ AnalysisResult ProgrammeAnalyser::finish()
     result.hostBlockSize = blockSize;
     result.fineHopSamples = fineMaxima.hopLength();
 
-    result.integratedLufs = integratedSoFar();
+    const auto gatedPower =
+        gating::gatedMeanPower (static_cast<std::int64_t> (gatingBlockPowers.size()),
+                                [this] (std::int64_t i) { return gatingBlockPowers[static_cast<size_t> (i)]; });
+    result.integratedLufs = gatedPower ? powerToLufs (*gatedPower) : -std::numeric_limits<double>::infinity();
     result.engineIntegratedLufs = fromEngineDb (meters.integratedLufs());
     result.loudnessRangeLu = loudnessRange (shortTermReadings);
     result.maxMomentaryOnBlocksLufs = fromEngineDb (maxMomentaryOnBlocks);
@@ -185,22 +215,36 @@ AnalysisResult ProgrammeAnalyser::finish()
                                   ? fineMaxima.maxShortTermLufs()
                                   : fromEngineDb (meters.shortTermLufs());
 
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 2 && !surroundLayout.has_value(); ++c)
     {
         result.samplePeakDb[static_cast<size_t> (c)] = statistics.samplePeakDb (c);
         result.rmsDb[static_cast<size_t> (c)] = statistics.rmsDb (c);
     }
-    result.correlation = statistics.correlation();
+    result.correlation = surroundLayout.has_value() ? 0.0 : statistics.correlation();
+    if (surroundLayout.has_value())
+        result.samplePeakDb =
+            result.rmsDb = { -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
 
     // Only the true peak may still change; the loudness readings are taken.
     engine.setBlockObserver (nullptr);
+    surround.setObserver (nullptr);
     hostBuffer.clear();
     for (int flushed = 0; flushed < truePeakFlushFrames; flushed += blockSize)
         feedEngine (std::min (blockSize, truePeakFlushFrames - flushed));
 
     result.maxTruePeakDbtp = fromEngineDb (meters.truePeakHoldDb.load());
     result.overCount = meters.overCount.load();
-    if (recordsSeries)
+
+    if (surroundLayout.has_value())
+        for (int c = 0; c < numChannels; ++c)
+        {
+            result.speakerLabels.push_back (speakerLabel (surroundLayout->speakers[static_cast<size_t> (c)]));
+            result.channelTruePeakDbtp.push_back (surround.channelTruePeakDbtp (c));
+            result.channelSamplePeakDb.push_back (speakerStatistics[static_cast<size_t> (c)].samplePeakDb (0));
+            result.channelRmsDb.push_back (speakerStatistics[static_cast<size_t> (c)].rmsDb (0));
+        }
+
+    if (keepsSeries)
         fileIntegratedSoFar();
     result.series = std::move (series);
     result.gatingBlockPowers = std::move (gatingBlockPowers);

@@ -3,7 +3,7 @@
 #include "AnalysisResult.h"
 #include "ChannelStatistics.h"
 #include "FineLoudnessMaxima.h"
-#include "LoudnessSeries.h"
+#include "SurroundMeasurement.h"
 
 #include <engine/LoudnessBlocks.h>
 #include <engine/MeterSnapshot.h>
@@ -11,6 +11,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
 #include <vector>
 
 namespace vorlund::analyzer
@@ -21,20 +22,21 @@ namespace vorlund::analyzer
 // the engine's gating blocks for integrated loudness, its short-term
 // readings for the loudness range, its true peak and overs, fine-hop loudness
 // maxima from its frame powers, plus whole-programme channel figures taken
-// alongside.
+// alongside. A 5.0 or 5.1 programme, which the plug-in does not take, is
+// measured by the engine's parts with the surround channel weights instead.
 class ProgrammeAnalyser : private LoudnessBlockObserver
 {
 public:
     static constexpr int defaultHostBlockSize = 512;
 
-    ProgrammeAnalyser (double sampleRate, int numChannels, int hostBlockSize = defaultHostBlockSize);
+    // keepsSeries: also gather the readings of every 100 ms block (see
+    // AnalysisResult::series). surround: the speakers of a five- or six-channel
+    // programme; the usual order when not given.
+    ProgrammeAnalyser (double sampleRate, int numChannels, int hostBlockSize = defaultHostBlockSize,
+                       bool keepsSeries = false, std::optional<SurroundLayout> surround = std::nullopt);
     ~ProgrammeAnalyser() override;
 
-    // Also keeps the readings of every 100 ms block (AnalysisResult::series);
-    // call before the first frame.
-    void recordSeries() noexcept { recordsSeries = true; }
-
-    // Any number of frames; channels as delivered (one or two).
+    // Any number of frames; channels as delivered (one, two, five or six).
     void process (const float* const* channels, int numFrames);
 
     // Call once, after the last frame.
@@ -46,15 +48,16 @@ public:
     double maxShortTermLufsSoFar() const noexcept { return fineMaxima.maxShortTermLufs(); }
 
 private:
-    void processHostBlock (int numFrames); // the first numFrames of hostBuffer
+    void processHostBlock (const float* const* channels, int numFrames);
     void feedEngine (int numFrames);
-    void fileTruePeak (double truePeakDbtp);
-    double integratedSoFar() const noexcept;
+    void addSeriesPoint();
+    void takeHostBlockTruePeak();
     void fileIntegratedSoFar();
     void loudnessBlockClosed (double power) noexcept override;
     void gatingBlockClosed (double power) noexcept override;
     void framePowersMeasured (const double* powers, int numFrames) noexcept override;
 
+    const std::optional<SurroundLayout> surroundLayout; // set for 5.0 and 5.1 only
     const double sampleRate;
     const int numChannels;
     const int blockSize;
@@ -64,10 +67,12 @@ private:
     LaneControls controls;
     juce::AudioBuffer<float> hostBuffer;
 
+    SurroundMeasurement surround;
+
     FineLoudnessMaxima fineMaxima;
     ChannelStatistics statistics;
+    std::vector<ChannelStatistics> speakerStatistics; // 5.0 and 5.1: one per channel
 
-    int pendingFrames = 0; // gathered in hostBuffer towards the next host block
     std::int64_t framesAnalysed = 0;
     std::int64_t blocksClosed = 0;
     std::vector<double> shortTermReadings;
@@ -75,11 +80,10 @@ private:
     float maxMomentaryOnBlocks = MeterSnapshot::floorDb;
     float maxShortTermOnBlocks = MeterSnapshot::floorDb;
 
-    bool recordsSeries = false;
+    const bool keepsSeries;
     LoudnessSeries series;
-    const std::int32_t loudnessBlockLength;
-    std::size_t firstBlockOfHostBlock = 0; // the series' blocks closed in the host block being measured
-    double openBlockTruePeak;              // host blocks measured so far that overlap the open 100 ms
+    std::size_t seriesPointsInHostBlock = 0; // closed during the host block being measured
+    float truePeakSinceLastPoint = MeterSnapshot::floorDb;
 };
 
 } // namespace vorlund::analyzer

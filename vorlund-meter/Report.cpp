@@ -51,7 +51,23 @@ juce::String formatTargetLufs (double lufs)
 
 namespace
 {
-juce::String channelLayoutName (int numChannels) { return numChannels == 1 ? "mono" : "stereo"; }
+juce::String channelLayoutName (const AnalysisResult& r)
+{
+    if (r.speakerLabels.empty())
+        return r.numChannels == 1 ? "mono" : "stereo";
+    juce::StringArray speakers;
+    for (const auto& label : r.speakerLabels)
+        speakers.add (label);
+    return juce::String (r.speakerLabels.size() == 6 ? "5.1" : "5.0") + " (" + speakers.joinIntoString (" ") + ")";
+}
+
+juce::String perSpeaker (const AnalysisResult& r, const std::vector<double>& values, const char* unit)
+{
+    juce::StringArray parts;
+    for (size_t c = 0; c < values.size(); ++c)
+        parts.add (formatNumber (values[c], 1, true) + " " + unit + " " + juce::String (r.speakerLabels[c]));
+    return parts.joinIntoString (", ");
+}
 
 juce::String formatDuration (double seconds)
 {
@@ -118,16 +134,25 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     juce::String text;
     text << entry.name << "\n";
     text << line ("Format", entry.format + ", " + juce::String (juce::roundToInt (r.sampleRate)) + " Hz, "
-                                + channelLayoutName (r.numChannels) + ", " + formatDuration (r.durationSeconds()));
+                                + channelLayoutName (r) + ", " + formatDuration (r.durationSeconds()));
     text << line ("Integrated", formatNumber (r.integratedLufs, 1, false) + " LUFS");
     text << line ("Max momentary", formatNumber (r.maxMomentaryLufs, 1, false) + " LUFS");
     text << line ("Max short-term", formatNumber (r.maxShortTermLufs, 1, false) + " LUFS");
     text << line ("Loudness range", formatNumber (r.loudnessRangeLu, 1, false) + " LU");
     text << line ("Max true peak",
                   formatNumber (r.maxTruePeakDbtp, 1, true) + " dBTP, " + overText (r.overCount) + " above -1 dBTP");
-    text << line ("Sample peak", perChannel (r, r.samplePeakDb, "dBFS"));
-    text << line ("RMS", perChannel (r, r.rmsDb, "dBFS"));
-    text << line ("Correlation", formatNumber (r.correlation, 2, true));
+    if (r.speakerLabels.empty())
+    {
+        text << line ("Sample peak", perChannel (r, r.samplePeakDb, "dBFS"));
+        text << line ("RMS", perChannel (r, r.rmsDb, "dBFS"));
+        text << line ("Correlation", formatNumber (r.correlation, 2, true));
+    }
+    else
+    {
+        text << line ("True peak", perSpeaker (r, r.channelTruePeakDbtp, "dBTP"));
+        text << line ("Sample peak", perSpeaker (r, r.channelSamplePeakDb, "dBFS"));
+        text << line ("RMS", perSpeaker (r, r.channelRmsDb, "dBFS"));
+    }
 
     text << verdictLines (r.integratedLufs, r.maxTruePeakDbtp, verdict, target, spec);
     return text;
@@ -203,9 +228,27 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target, cons
         fields.add ("\"loudnessRangeLu\": " + jsonNumber (r.loudnessRangeLu, 2));
         fields.add ("\"maxTruePeakDbtp\": " + jsonNumber (r.maxTruePeakDbtp, 2));
         fields.add ("\"overCount\": " + juce::String (r.overCount));
-        fields.add ("\"samplePeakDbfs\": " + jsonPerChannel (r, r.samplePeakDb));
-        fields.add ("\"rmsDbfs\": " + jsonPerChannel (r, r.rmsDb));
-        fields.add ("\"correlation\": " + jsonNumber (r.correlation, 3));
+        if (r.speakerLabels.empty())
+        {
+            fields.add ("\"samplePeakDbfs\": " + jsonPerChannel (r, r.samplePeakDb));
+            fields.add ("\"rmsDbfs\": " + jsonPerChannel (r, r.rmsDb));
+            fields.add ("\"correlation\": " + jsonNumber (r.correlation, 3));
+        }
+        else
+        {
+            juce::StringArray speakers, truePeaks, samplePeaks, rms;
+            for (size_t c = 0; c < r.speakerLabels.size(); ++c)
+            {
+                speakers.add (jsonString (r.speakerLabels[c]));
+                truePeaks.add (jsonNumber (r.channelTruePeakDbtp[c], 2));
+                samplePeaks.add (jsonNumber (r.channelSamplePeakDb[c], 2));
+                rms.add (jsonNumber (r.channelRmsDb[c], 2));
+            }
+            fields.add ("\"speakers\": [" + speakers.joinIntoString (", ") + "]");
+            fields.add ("\"samplePeakDbfs\": [" + samplePeaks.joinIntoString (", ") + "]");
+            fields.add ("\"rmsDbfs\": [" + rms.joinIntoString (", ") + "]");
+            fields.add ("\"truePeakPerChannelDbtp\": [" + truePeaks.joinIntoString (", ") + "]");
+        }
         fields.add ("\"targetDeviationLu\": " + jsonNumber (verdict.deviationLu, 2));
         fields.add ("\"targetMet\": " + juce::String (verdict.met ? "true" : "false"));
         if (spec != nullptr)

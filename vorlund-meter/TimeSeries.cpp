@@ -34,17 +34,17 @@ juce::String csvHeader() { return "file,time_s,momentary_lufs,short_term_lufs,in
 void writeCsvRows (std::ostream& out, const juce::String& file, const LoudnessSeries& series)
 {
     const auto name = csvField (file).toStdString();
-    for (const auto& block : series.blocks)
-        out << name << ',' << formatNumber (block.endSeconds, timeDecimals, false) << ','
-            << csvLevel (block.momentaryLufs) << ',' << csvLevel (block.shortTermLufs) << ','
-            << csvLevel (block.integratedLufs) << ',' << csvLevel (block.truePeakDbtp) << '\n';
+    for (const auto& block : series)
+        out << name << ',' << formatNumber (block.seconds, timeDecimals, false) << ',' << csvLevel (block.momentaryLufs)
+            << ',' << csvLevel (block.shortTermLufs) << ',' << csvLevel (block.integratedLufs) << ','
+            << csvLevel (block.truePeakDbtp) << '\n';
 }
 
 void writeNdjsonRows (std::ostream& out, const juce::String& file, const LoudnessSeries& series)
 {
     const auto name = jsonString (file).toStdString();
-    for (const auto& block : series.blocks)
-        out << "{\"file\": " << name << ", \"timeSeconds\": " << formatNumber (block.endSeconds, timeDecimals, false)
+    for (const auto& block : series)
+        out << "{\"file\": " << name << ", \"timeSeconds\": " << formatNumber (block.seconds, timeDecimals, false)
             << ", \"momentaryLufs\": " << jsonNumber (block.momentaryLufs, levelDecimals)
             << ", \"shortTermLufs\": " << jsonNumber (block.shortTermLufs, levelDecimals)
             << ", \"integratedLufs\": " << jsonNumber (block.integratedLufs, levelDecimals)

@@ -112,10 +112,10 @@ const BadInputCase badInputCases[] = {
                                  FileFormat::wav);
       },
       "unsupported sample rate of 4000 Hz (8000 to 768000 Hz can be measured)" },
-    { "SixChannelWav", [] (const juce::File& f) { return withChannels (f, FileFormat::wav, 6); },
-      "has 6 channels; only mono and stereo can be measured" },
+    { "EightChannelWav", [] (const juce::File& f) { return withChannels (f, FileFormat::wav, 8); },
+      "has 8 channels; only mono, stereo, 5.0 and 5.1 can be measured" },
     { "ThreeChannelFlac", [] (const juce::File& f) { return withChannels (f, FileFormat::flac, 3); },
-      "has 3 channels; only mono and stereo can be measured" },
+      "has 3 channels; only mono, stereo, 5.0 and 5.1 can be measured" },
 };
 
 class BadInput : public MeterBinary, public ::testing::WithParamInterface<BadInputCase>

@@ -34,7 +34,30 @@ struct ReferenceMeter::State
     }
 };
 
-ReferenceMeter::ReferenceMeter (double sampleRate, int numChannels)
+namespace
+{
+int ebur128ChannelFor (ReferenceChannel channel)
+{
+    switch (channel)
+    {
+        case ReferenceChannel::left:
+            return EBUR128_LEFT;
+        case ReferenceChannel::right:
+            return EBUR128_RIGHT;
+        case ReferenceChannel::centre:
+            return EBUR128_CENTER;
+        case ReferenceChannel::leftSurround:
+            return EBUR128_LEFT_SURROUND;
+        case ReferenceChannel::rightSurround:
+            return EBUR128_RIGHT_SURROUND;
+        case ReferenceChannel::unused:
+            break;
+    }
+    return EBUR128_UNUSED;
+}
+} // namespace
+
+ReferenceMeter::ReferenceMeter (double sampleRate, int numChannels, const std::vector<ReferenceChannel>& channelMap)
     : state (std::make_unique<State>()), channels (numChannels)
 {
     state->meter =
@@ -44,6 +67,8 @@ ReferenceMeter::ReferenceMeter (double sampleRate, int numChannels)
         throw std::runtime_error ("libebur128 refused the programme");
     if (channels == 1)
         ebur128_set_channel (state->meter, 0, EBUR128_DUAL_MONO);
+    for (size_t c = 0; c < channelMap.size(); ++c)
+        ebur128_set_channel (state->meter, static_cast<unsigned> (c), ebur128ChannelFor (channelMap[c]));
 }
 
 ReferenceMeter::~ReferenceMeter() = default;
@@ -85,25 +110,29 @@ double ReferenceMeter::loudnessRangeLu() const
 
 double ReferenceMeter::truePeakDbtp() const
 {
-    double peak = 0.0;
+    double peak = minusInfinity;
     for (int c = 0; c < channels; ++c)
-    {
-        double channelPeak = 0.0;
-        ebur128_true_peak (state->meter, static_cast<unsigned> (c), &channelPeak);
-        peak = std::max (peak, channelPeak);
-    }
+        peak = std::max (peak, channelTruePeakDbtp (c));
+    return peak;
+}
+
+double ReferenceMeter::channelTruePeakDbtp (int channel) const
+{
+    double peak = 0.0;
+    ebur128_true_peak (state->meter, static_cast<unsigned> (channel), &peak);
     return peak > 0.0 ? 20.0 * std::log10 (peak) : minusInfinity;
 }
 
-ReferenceReadings measureWithLibebur128 (const juce::AudioBuffer<float>& programme, double sampleRate, int hopFrames)
+ReferenceReadings measureWithLibebur128 (const juce::AudioBuffer<float>& programme, double sampleRate, int hopFrames,
+                                         const std::vector<ReferenceChannel>& channelMap)
 {
-    ReferenceMeter meter (sampleRate, programme.getNumChannels());
+    ReferenceMeter meter (sampleRate, programme.getNumChannels(), channelMap);
 
     const long blockFrames = std::lround (sampleRate * 0.1);
     const long momentaryFrames = 4 * blockFrames;
     const long shortTermFrames = 30 * blockFrames;
     ReferenceReadings readings{
-        minusInfinity, minusInfinity, minusInfinity, minusInfinity, minusInfinity, 0.0, 0.0, {}
+        minusInfinity, minusInfinity, minusInfinity, minusInfinity, minusInfinity, 0.0, 0.0, {}, {}
     };
 
     const int total = programme.getNumSamples();
@@ -139,6 +168,8 @@ ReferenceReadings measureWithLibebur128 (const juce::AudioBuffer<float>& program
     readings.integratedLufs = meter.integratedLufs();
     readings.loudnessRangeLu = meter.loudnessRangeLu();
     readings.truePeakDbtp = meter.truePeakDbtp();
+    for (int c = 0; c < programme.getNumChannels(); ++c)
+        readings.channelTruePeakDbtp.push_back (meter.channelTruePeakDbtp (c));
     return readings;
 }
 

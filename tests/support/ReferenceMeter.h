@@ -8,13 +8,25 @@
 namespace vorlund::test
 {
 
+// The speaker a channel feeds, for programmes of more than two channels.
+enum class ReferenceChannel
+{
+    left,
+    right,
+    centre,
+    leftSurround,
+    rightSurround,
+    unused // e.g. the LFE, which loudness leaves out
+};
+
 // libebur128, an independent BS.1770 / EBU R128 meter. One channel is measured
 // as dual mono, i.e. as played on both speakers, which is how the plug-in
 // measures a mono track.
 class ReferenceMeter
 {
 public:
-    ReferenceMeter (double sampleRate, int numChannels);
+    // channelMap: each channel's speaker; libebur128's own map when empty.
+    ReferenceMeter (double sampleRate, int numChannels, const std::vector<ReferenceChannel>& channelMap = {});
     ~ReferenceMeter();
 
     // The meter's channels of the audio, numSamples from startSample on.
@@ -26,6 +38,7 @@ public:
     double integratedLufs() const;
     double loudnessRangeLu() const;
     double truePeakDbtp() const; // the highest of the channels
+    double channelTruePeakDbtp (int channel) const;
 
     // Integrated loudness gated over the blocks of several meters at once, as
     // libebur128 gives album loudness.
@@ -52,8 +65,10 @@ struct ReferenceReadings
     double loudnessRangeLu;
     double truePeakDbtp;                   // the highest of the channels
     std::vector<double> shortTermOnBlocks; // every complete 3 s window on the 100 ms grid
+    std::vector<double> channelTruePeakDbtp;
 };
 
-ReferenceReadings measureWithLibebur128 (const juce::AudioBuffer<float>& programme, double sampleRate, int hopFrames);
+ReferenceReadings measureWithLibebur128 (const juce::AudioBuffer<float>& programme, double sampleRate, int hopFrames,
+                                         const std::vector<ReferenceChannel>& channelMap = {});
 
 } // namespace vorlund::test

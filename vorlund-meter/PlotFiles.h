@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace vorlund::analyzer
+{
+
+// Where --plot PATH puts the graphs: PATH itself when it names a file, or,
+// when PATH is a folder (an existing one, one ending in '/' or a name without
+// an extension), each programme gets a PNG there
+// named after its file ("mix.wav" -> "mix.png"; a second "mix.flac" ->
+// "mix-2.png"). Relative paths are taken from the working folder.
+bool plotPathIsFolder (const juce::String& plotPath);
+
+std::vector<juce::File> plotFilesFor (const juce::String& plotPath, const std::vector<juce::String>& programmeNames);
+
+} // namespace vorlund::analyzer
