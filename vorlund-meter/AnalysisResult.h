@@ -53,6 +53,12 @@ struct AnalysisResult
     // One point per closed 100 ms block; empty unless asked for.
     LoudnessSeries series;
 
+    // What figures over several programmes taken as one are built from: the
+    // powers of every 400 ms gating block and the short-term readings the
+    // loudness range takes.
+    std::vector<double> gatingBlockPowers;
+    std::vector<double> shortTermReadings;
+
     double durationSeconds() const noexcept
     {
         return sampleRate > 0.0 ? static_cast<double> (numFrames) / sampleRate : 0.0;

@@ -38,6 +38,7 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
     ParsedCommandLine parsed;
     auto& options = parsed.options;
     bool onlyFilesFollow = false;
+    bool targetGiven = false;
 
     for (size_t i = 0; i < arguments.size(); ++i)
     {
@@ -78,6 +79,28 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             options.version = true;
         else if (name == "--json" && !refuseValue())
             options.json = true;
+        else if (name == "--list-specs" && !refuseValue())
+            options.listSpecs = true;
+        else if (name == "--spec")
+        {
+            const auto value = takeValue();
+            if (!value.has_value() || value->isEmpty())
+                return fail ("--spec needs the name of a delivery spec: " + deliverySpecNames());
+            options.spec = findDeliverySpec (*value);
+            if (options.spec == nullptr)
+                return fail ("unknown delivery spec '" + *value + "'; known: " + deliverySpecNames());
+        }
+        else if (name == "--album" && !refuseValue())
+            options.album = true;
+        else if (name == "--ndjson" && !refuseValue())
+            options.ndjson = true;
+        else if (name == "--csv")
+        {
+            const auto value = takeValue();
+            if (!value.has_value() || value->isEmpty())
+                return fail ("--csv needs a file to write, e.g. --csv loudness.csv (- for standard output)");
+            options.csvPath = *value;
+        }
         else if (name == "--demo" && !refuseValue())
             options.demo = true;
         else if (name == "--require-target" && !refuseValue())
@@ -93,6 +116,7 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             if (!lufs.has_value() || *lufs > 0.0 || *lufs < -70.0)
                 return fail ("--target must be a loudness from -70 to 0 LUFS, not '" + *value + "'");
             options.target.lufs = *lufs;
+            targetGiven = true;
         }
         else if (name == "--tolerance")
         {
@@ -103,6 +127,7 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             if (!lu.has_value() || *lu < 0.0 || *lu > 20.0)
                 return fail ("--tolerance must be from 0 to 20 LU, not '" + *value + "'");
             options.target.toleranceLu = *lu;
+            targetGiven = true;
         }
         else if (name == "--block-size")
         {
@@ -128,7 +153,19 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
             return fail ("unknown option '" + argument + "'");
     }
 
-    if (!options.help && !options.version && !options.demo && options.files.empty())
+    const int documentsOnStandardOutput = int (options.json) + int (options.ndjson) + int (options.csvPath == "-");
+    if (options.spec != nullptr)
+    {
+        options.target = { options.spec->targetLufs, options.spec->toleranceLu };
+        if (targetGiven)
+            parsed.error = "--spec sets the target and tolerance; leave out --target and --tolerance";
+    }
+
+    if (parsed.error.isNotEmpty())
+        return parsed;
+    if (documentsOnStandardOutput > 1)
+        parsed.error = "--json, --ndjson and --csv - all write to standard output; choose one";
+    else if (!options.help && !options.version && !options.listSpecs && !options.demo && options.files.empty())
         parsed.error = "no audio files given";
     else if (options.plotPath.isNotEmpty() && !plotPathIsFolder (options.plotPath)
              && options.files.size() + (options.demo ? 1u : 0u) > 1)
@@ -138,7 +175,7 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
 
 juce::String usageText()
 {
-    return R"(Usage: vorlund-meter [OPTIONS] FILE...
+    return R"(Usage: vorlund-meter [OPTIONS] FILE|FOLDER...
        vorlund-meter --demo [OPTIONS]
 
 Measures WAV, AIFF and FLAC files (mono or stereo; 5.0 and 5.1 WAV and FLAC;
@@ -148,7 +185,10 @@ in the order given:
 integrated loudness, maximum momentary and short-term loudness, loudness range
 (EBU Tech 3342), maximum true peak and overs, sample peak and RMS per channel,
 correlation, duration, and the deviation of the integrated loudness from a
-delivery target.
+delivery target. A folder stands for the WAV, AIFF and FLAC files in it and
+its subfolders (by extension, hidden ones skipped), in sorted order. After
+two or more files comes a summary table: file, integrated loudness, loudness
+range, maximum true peak and pass or fail.
 
 Options:
   --target LUFS       delivery target: -23 (EBU R128, the default), -14, -8 or
@@ -158,7 +198,34 @@ Options:
   --require-target    exit with 1 when a file misses the target, i.e. its
                       integrated loudness lies more than the tolerance above
                       or below it (a silent file always misses)
+  --spec NAME         check each file against a published delivery spec
+                      instead of the target: integrated loudness within the
+                      spec's tolerance of its target, maximum true peak at or
+                      under its ceiling, each with pass or fail and the
+                      margin, and a gain that brings the file to the target,
+                      capped so that the true peak stays at or under the
+                      ceiling (the report says when the cap binds). A file
+                      that fails exits with 1, as with --require-target.
+                      Sets the target and tolerance (no --target or
+                      --tolerance with it)
+  --list-specs        list the known delivery specs with their figures and
+                      sources: ebu-r128 (-23 LUFS +-0.5 LU, -1 dBTP),
+                      ebu-r128-live (+-1 LU), atsc-a85 (-24 LKFS +-2 LU,
+                      -2 dBTP)
   --json              print one JSON document for all files on standard output
+  --csv PATH          write the loudness over time to a CSV file (- for
+                      standard output): a header, then one row per closed
+                      100 ms block of every file, in the order of the reports:
+                      file,time_s,momentary_lufs,short_term_lufs,
+                      integrated_lufs,true_peak_dbtp
+                      (time at the block's end; integrated so far; the true
+                      peak of the host blocks within those 100 ms; silence is
+                      an empty field). The readings are those the plug-in
+                      shows at that moment.
+  --ndjson            print the same rows on standard output as JSON, one
+                      object per line, instead of the reports: {"file",
+                      "timeSeconds", "momentaryLufs", "shortTermLufs",
+                      "integratedLufs", "truePeakDbtp"} (silence is null)
   --plot PATH         draw each file's loudness over time: momentary,
                       short-term and running integrated loudness, the final
                       integrated value, the target band, true-peak overs on
@@ -172,6 +239,11 @@ Options:
   --no-progress       no progress bars (drawn on standard error, one line for
                       each file of 30 s or more being analysed, only when that
                       is a terminal)
+  --album             also measure all files as one programme: integrated
+                      loudness gated over the gating blocks of all of them,
+                      loudness range over all their short-term readings, the
+                      highest true peak; the album's verdict then decides the
+                      exit status of --require-target
   --demo              analyse a built-in demo programme generated in memory
   -h, --help          show this help
   --version           show the version
@@ -189,12 +261,14 @@ true peak, sample peak and RMS per channel, and no correlation.
 -inf stands for silence.
 
 Exit status:
-  0  every file was analysed (and, with --require-target, met the target)
-  1  with --require-target: every file was analysed, at least one missed
+  0  every file was analysed (and, with --require-target or --spec, met the
+     target or passed)
+  1  with --require-target or --spec: every file was analysed, at least one
+     missed (with --album: the album missed)
   2  bad usage, or at least one file could not be read (missing, not audio,
-     empty, truncated, a layout other than mono, stereo, 5.0 or 5.1); the
-     other files are still
-     analysed and reported
+     empty, truncated, a layout other than mono, stereo, 5.0 or 5.1, a
+     folder without audio files); the other files are still analysed and
+     reported
 )";
 }
 

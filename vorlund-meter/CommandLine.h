@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeliverySpecs.h"
 #include "Report.h"
 
 #include <juce_core/juce_core.h>
@@ -15,13 +16,22 @@ struct MeterOptions
     std::vector<juce::String> files;
     bool demo = false;
     bool json = false;
+    juce::String csvPath; // "-" for standard output; empty for none
+    bool ndjson = false;
+    bool album = false;
     TargetSpec target;
     bool requireTarget = false;
+    const DeliverySpec* spec = nullptr; // sets the target and tolerance too
+    bool listSpecs = false;
     int hostBlockSize = 512;
     bool progress = true;
     juce::String plotPath; // --plot: a .png, .svg or .pdf file, or a folder; empty for none
     bool help = false;
     bool version = false;
+
+    bool recordsSeries() const { return csvPath.isNotEmpty() || ndjson; }
+    // The per-file text reports give way to a document on standard output.
+    bool textReports() const { return !json && !ndjson && csvPath != "-"; }
 };
 
 struct ParsedCommandLine

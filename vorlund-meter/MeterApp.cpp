@@ -4,13 +4,20 @@
 #include "CommandLine.h"
 #include "DemoProgramme.h"
 #include "FileAnalysis.h"
+#include "FolderWalk.h"
 #include "LoudnessPlot.h"
 #include "OrderedWorkers.h"
 #include "PlotFiles.h"
 #include "ProgressBar.h"
 #include "Report.h"
+#include "SummaryTable.h"
+#include "TimeSeries.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -34,7 +41,7 @@ constexpr std::chrono::milliseconds progressInterval{ 100 };
 constexpr const char* demoName = "demo programme (generated in memory)";
 
 // A graph needs the readings of every 100 ms block.
-bool keepsSeries (const MeterOptions& options) { return options.plotPath.isNotEmpty(); }
+bool keepsSeries (const MeterOptions& options) { return options.plotPath.isNotEmpty() || options.recordsSeries(); }
 
 ReportEntry analyseDemo (const MeterOptions& options)
 {
@@ -49,10 +56,14 @@ ReportEntry analyseDemo (const MeterOptions& options)
 // that draws the bars; below 0 while the file shows no bar.
 using FileProgress = std::atomic<double>;
 
-ReportEntry analyseNamedFile (const juce::String& name, const MeterOptions& options, bool drawsProgress,
+ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& options, bool drawsProgress,
                               StretchReader::Mode reading, FileProgress& progress)
 {
-    ReportEntry entry{ name, {}, std::nullopt, {} };
+    const auto& name = argument.name;
+    ReportEntry entry{ name, {}, std::nullopt, argument.error };
+    if (argument.error.isNotEmpty())
+        return entry;
+
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
 
     juce::String whyNot;
@@ -101,20 +112,48 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         streams.out << usageText();
         return exitAllAnalysed;
     }
+    if (options.listSpecs)
+    {
+        streams.out << formatSpecList();
+        return exitAllAnalysed;
+    }
     if (options.version)
     {
         streams.out << programName << " " << VORLUND_VERSION << "\n";
         return exitAllAnalysed;
     }
 
+    // The CSV file is opened before any work, so that a path that cannot be
+    // written fails at once.
+    std::unique_ptr<std::ofstream> csvFile;
+    std::ostream* csv = nullptr;
+    if (options.csvPath == "-")
+        csv = &streams.out;
+    else if (options.csvPath.isNotEmpty())
+    {
+        csvFile = std::make_unique<std::ofstream> (options.csvPath.toStdString(), std::ios::binary | std::ios::trunc);
+        if (!*csvFile)
+        {
+            streams.err << programName << ": cannot write " << options.csvPath << ": " << std::strerror (errno) << "\n";
+            return exitBadUsageOrInput;
+        }
+        csv = csvFile.get();
+    }
+    if (csv != nullptr)
+        *csv << csvHeader();
+
+    // Folders stand for the audio files in them.
+    const auto files = expandFolders (options.files);
+
     // Where each programme's graph goes, in the order of the reports.
     std::vector<juce::File> plotFiles;
-    if (keepsSeries (options))
+    if (options.plotPath.isNotEmpty())
     {
         std::vector<juce::String> names;
         if (options.demo)
             names.push_back ("demo");
-        names.insert (names.end(), options.files.begin(), options.files.end());
+        for (const auto& file : files)
+            names.push_back (file.name);
         plotFiles = plotFilesFor (options.plotPath, names);
     }
 
@@ -127,11 +166,21 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     {
         if (entry.result.has_value())
         {
-            anyMissed = anyMissed || !judgeTarget (*entry.result, options.target).met;
-            if (!options.json)
-                streams.out << (reportsPrinted++ > 0 ? "\n" : "") << formatTextReport (entry, options.target)
-                            << std::flush;
-
+            const auto& r = *entry.result;
+            anyMissed = anyMissed || !passes (r.integratedLufs, r.maxTruePeakDbtp, options.target, options.spec);
+            if (options.textReports())
+                streams.out << (reportsPrinted++ > 0 ? "\n" : "")
+                            << formatTextReport (entry, options.target, options.spec) << std::flush;
+            if (csv != nullptr)
+            {
+                writeCsvRows (*csv, entry.name, entry.result->series);
+                csv->flush();
+            }
+            if (options.ndjson)
+            {
+                writeNdjsonRows (streams.out, entry.name, entry.result->series);
+                streams.out.flush();
+            }
             if (!plotFiles.empty())
             {
                 const auto& plotFile = plotFiles[entries.size()];
@@ -144,6 +193,8 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
                                 << std::flush;
                 }
             }
+            // The rows and graph are done; the summary and the album need only the figures.
+            entry.result->series = {};
         }
         else
         {
@@ -155,7 +206,7 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
 
     // The demo first, then the files in the order given, each a task of its own.
     const auto drawsProgress = options.progress && streams.errIsTerminal;
-    const auto numTasks = options.files.size() + (options.demo ? 1u : 0u);
+    const auto numTasks = files.size() + (options.demo ? 1u : 0u);
     std::vector<FileProgress> progress (numTasks);
     std::vector<juce::String> labels;
     std::vector<OrderedWorkers<ReportEntry>::Task> tasks;
@@ -171,12 +222,12 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         tasks.emplace_back ([&options] { return analyseDemo (options); });
         labels.push_back ({});
     }
-    for (const auto& name : options.files)
+    for (const auto& file : files)
     {
         auto& fileProgress = progress[tasks.size()];
-        tasks.emplace_back ([&options, &fileProgress, name, drawsProgress, reading]
-                            { return analyseNamedFile (name, options, drawsProgress, reading, fileProgress); });
-        labels.push_back (name);
+        tasks.emplace_back ([&options, &fileProgress, file, drawsProgress, reading]
+                            { return analyseNamedFile (file, options, drawsProgress, reading, fileProgress); });
+        labels.push_back (file.name);
     }
 
     for (auto& fraction : progress)
@@ -220,12 +271,39 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         report (std::move (*entry));
     }
 
+    std::optional<AlbumFigures> album;
+    if (options.album)
+    {
+        std::vector<const AnalysisResult*> analysed;
+        for (const auto& entry : entries)
+            if (entry.result.has_value())
+                analysed.push_back (&*entry.result);
+        album = measureAlbum (analysed);
+        // The album is judged as one release: its tracks may differ on purpose.
+        anyMissed = !passes (album->integratedLufs, album->maxTruePeakDbtp, options.target, options.spec);
+    }
+
+    if (options.textReports())
+    {
+        if (album.has_value())
+            streams.out << "\n" << formatAlbumReport (*album, options.target, options.spec);
+        if (entries.size() > 1 || album.has_value())
+            streams.out << "\n" << formatSummary (entries, album, options.target, options.spec);
+        streams.out << std::flush;
+    }
+
     if (options.json)
-        streams.out << formatJsonReport (entries, options.target) << std::flush;
+        streams.out << formatJsonReport (entries, options.target, album, options.spec) << std::flush;
+
+    if (csvFile != nullptr && !csvFile->good())
+    {
+        streams.err << programName << ": could not write all of " << options.csvPath << "\n";
+        return exitBadUsageOrInput;
+    }
 
     if (anyUnreadable)
         return exitBadUsageOrInput;
-    if (options.requireTarget && anyMissed)
+    if ((options.requireTarget || options.spec != nullptr) && anyMissed)
         return exitTargetMissed;
     return exitAllAnalysed;
 }

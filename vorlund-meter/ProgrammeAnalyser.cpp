@@ -140,8 +140,21 @@ void ProgrammeAnalyser::addSeriesPoint()
     const auto blockLength = static_cast<double> (LoudnessBlockGrid::blockLength (sampleRate));
     series.push_back ({ static_cast<double> (blocksClosed) * blockLength / sampleRate,
                         fromEngineDb (meters.momentaryLufs()), fromEngineDb (meters.shortTermLufs()),
-                        fromEngineDb (meters.integratedLufs()), fromEngineDb (truePeakSinceLastPoint) });
+                        -std::numeric_limits<double>::infinity(), fromEngineDb (truePeakSinceLastPoint) });
     ++seriesPointsInHostBlock;
+}
+
+void ProgrammeAnalyser::fileIntegratedSoFar()
+{
+    // Integrated loudness as the meter reads it as each block closes, over
+    // every gating block so far: within its hour and beyond it too, and
+    // without a pass over the history per block. The gating blocks begin
+    // with the block that fills the first 400 ms.
+    const auto means = gating::gatedMeanPowersOfPrefixes (gatingBlockPowers);
+    const auto first = static_cast<std::size_t> (LoudnessBlockGrid::gatingBlocks - 1);
+    for (std::size_t i = first; i < series.size() && i - first < means.size(); ++i)
+        if (const auto& mean = means[i - first])
+            series[i].integratedLufs = powerToLufs (*mean);
 }
 
 void ProgrammeAnalyser::framePowersMeasured (const double* powers, int numFrames) noexcept
@@ -231,7 +244,11 @@ AnalysisResult ProgrammeAnalyser::finish()
             result.channelRmsDb.push_back (speakerStatistics[static_cast<size_t> (c)].rmsDb (0));
         }
 
+    if (keepsSeries)
+        fileIntegratedSoFar();
     result.series = std::move (series);
+    result.gatingBlockPowers = std::move (gatingBlockPowers);
+    result.shortTermReadings = std::move (shortTermReadings);
     return result;
 }
 

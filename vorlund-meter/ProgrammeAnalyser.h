@@ -52,6 +52,7 @@ private:
     void feedEngine (int numFrames);
     void addSeriesPoint();
     void takeHostBlockTruePeak();
+    void fileIntegratedSoFar();
     void loudnessBlockClosed (double power) noexcept override;
     void gatingBlockClosed (double power) noexcept override;
     void framePowersMeasured (const double* powers, int numFrames) noexcept override;

@@ -6,12 +6,23 @@
 namespace vorlund::analyzer
 {
 
+TargetVerdict judgeTarget (double integratedLufs, const TargetSpec& target) noexcept
+{
+    if (!std::isfinite (integratedLufs))
+        return { -std::numeric_limits<double>::infinity(), false };
+    const double deviation = integratedLufs - target.lufs;
+    return { deviation, std::abs (deviation) <= target.toleranceLu + 1.0e-9 };
+}
+
 TargetVerdict judgeTarget (const AnalysisResult& result, const TargetSpec& target) noexcept
 {
-    if (!std::isfinite (result.integratedLufs))
-        return { -std::numeric_limits<double>::infinity(), false };
-    const double deviation = result.integratedLufs - target.lufs;
-    return { deviation, std::abs (deviation) <= target.toleranceLu + 1.0e-9 };
+    return judgeTarget (result.integratedLufs, target);
+}
+
+bool passes (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& target, const DeliverySpec* spec) noexcept
+{
+    return spec != nullptr ? judgeSpec (integratedLufs, maxTruePeakDbtp, *spec).passed
+                           : judgeTarget (integratedLufs, target).met;
 }
 
 juce::String formatNumber (double value, int decimals, bool explicitPlus)
@@ -95,9 +106,26 @@ juce::String line (const char* label, const juce::String& value)
 {
     return "  " + juce::String (label).paddedRight (' ', 17) + " " + value + "\n";
 }
+
+juce::String targetLine (const TargetVerdict& verdict, const TargetSpec& target)
+{
+    const auto tolerance = "+-" + formatNumber (target.toleranceLu, 1, false) + " LU";
+    const auto targetLabel = "Target " + formatTargetLufs (target.lufs) + " LUFS";
+    return "  " + targetLabel.paddedRight (' ', 17) + " " + formatNumber (verdict.deviationLu, 1, true) + " LU, "
+           + (verdict.met ? "within " + tolerance : "missed (tolerance " + tolerance + ")") + "\n";
+}
+
+juce::String verdictLines (double integratedLufs, double maxTruePeakDbtp, const TargetVerdict& verdict,
+                           const TargetSpec& target, const DeliverySpec* spec)
+{
+    if (spec == nullptr)
+        return targetLine (verdict, target);
+    return formatSpecSection (judgeSpec (integratedLufs, maxTruePeakDbtp, *spec), integratedLufs, maxTruePeakDbtp,
+                              *spec);
+}
 } // namespace
 
-juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target)
+juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec)
 {
     jassert (entry.result.has_value());
     const auto& r = *entry.result;
@@ -126,15 +154,25 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
         text << line ("RMS", perSpeaker (r, r.channelRmsDb, "dBFS"));
     }
 
-    const auto tolerance = "+-" + formatNumber (target.toleranceLu, 1, false) + " LU";
-    const auto targetLabel = "Target " + formatTargetLufs (target.lufs) + " LUFS";
-    text << "  " << targetLabel.paddedRight (' ', 17) << " " << formatNumber (verdict.deviationLu, 1, true) << " LU, "
-         << (verdict.met ? "within " + tolerance : "missed (tolerance " + tolerance + ")") << "\n";
+    text << verdictLines (r.integratedLufs, r.maxTruePeakDbtp, verdict, target, spec);
     return text;
 }
 
-namespace
+juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& target, const DeliverySpec* spec)
 {
+    juce::String text;
+    text << "Album (" << album.files << (album.files == 1 ? " file, " : " files, ")
+         << formatDuration (album.durationSeconds) << ")\n";
+    text << line ("Integrated", formatNumber (album.integratedLufs, 1, false) + " LUFS");
+    text << line ("Max momentary", formatNumber (album.maxMomentaryLufs, 1, false) + " LUFS");
+    text << line ("Max short-term", formatNumber (album.maxShortTermLufs, 1, false) + " LUFS");
+    text << line ("Loudness range", formatNumber (album.loudnessRangeLu, 1, false) + " LU");
+    text << line ("Max true peak", formatNumber (album.maxTruePeakDbtp, 1, true) + " dBTP");
+    text << verdictLines (album.integratedLufs, album.maxTruePeakDbtp, judgeTarget (album.integratedLufs, target),
+                          target, spec);
+    return text;
+}
+
 juce::String jsonString (const juce::String& text)
 {
     juce::String out ("\"");
@@ -155,6 +193,8 @@ juce::String jsonNumber (double value, int decimals)
     return std::isfinite (value) ? formatNumber (value, decimals, false) : juce::String ("null");
 }
 
+namespace
+{
 juce::String jsonPerChannel (const AnalysisResult& r, const std::array<double, 2>& values)
 {
     juce::String out ("[");
@@ -163,7 +203,7 @@ juce::String jsonPerChannel (const AnalysisResult& r, const std::array<double, 2
     return out + "]";
 }
 
-juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target)
+juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec)
 {
     juce::StringArray fields;
     fields.add ("\"file\": " + jsonString (entry.name));
@@ -211,22 +251,43 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target)
         }
         fields.add ("\"targetDeviationLu\": " + jsonNumber (verdict.deviationLu, 2));
         fields.add ("\"targetMet\": " + juce::String (verdict.met ? "true" : "false"));
+        if (spec != nullptr)
+            fields.add ("\"spec\": " + formatSpecJson (judgeSpec (r.integratedLufs, r.maxTruePeakDbtp, *spec), *spec));
     }
     return "    {\n      " + fields.joinIntoString (",\n      ") + "\n    }";
 }
 } // namespace
 
-juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target)
+juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target,
+                               const std::optional<AlbumFigures>& album, const DeliverySpec* spec)
 {
     juce::StringArray items;
     for (const auto& entry : entries)
-        items.add (jsonEntry (entry, target));
+        items.add (jsonEntry (entry, target, spec));
 
     juce::String out;
     out << "{\n";
     out << "  \"target\": { \"lufs\": " << jsonNumber (target.lufs, 2)
         << ", \"toleranceLu\": " << jsonNumber (target.toleranceLu, 2) << " },\n";
-    out << "  \"files\": [" << (items.isEmpty() ? "" : "\n" + items.joinIntoString (",\n") + "\n  ") << "]\n";
+    out << "  \"files\": [" << (items.isEmpty() ? "" : "\n" + items.joinIntoString (",\n") + "\n  ") << "]";
+    if (album.has_value())
+    {
+        const auto verdict = judgeTarget (album->integratedLufs, target);
+        out << ",\n  \"album\": { \"files\": " << album->files
+            << ", \"durationSeconds\": " << jsonNumber (album->durationSeconds, 3)
+            << ", \"integratedLufs\": " << jsonNumber (album->integratedLufs, 2)
+            << ", \"maxMomentaryLufs\": " << jsonNumber (album->maxMomentaryLufs, 2)
+            << ", \"maxShortTermLufs\": " << jsonNumber (album->maxShortTermLufs, 2)
+            << ", \"loudnessRangeLu\": " << jsonNumber (album->loudnessRangeLu, 2)
+            << ", \"maxTruePeakDbtp\": " << jsonNumber (album->maxTruePeakDbtp, 2)
+            << ", \"targetDeviationLu\": " << jsonNumber (verdict.deviationLu, 2)
+            << ", \"targetMet\": " << (verdict.met ? "true" : "false");
+        if (spec != nullptr)
+            out << ", \"spec\": "
+                << formatSpecJson (judgeSpec (album->integratedLufs, album->maxTruePeakDbtp, *spec), *spec);
+        out << " }";
+    }
+    out << "\n";
     out << "}\n";
     return out;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 // The gating of ITU-R BS.1770 integrated loudness and of EBU Tech 3342
 // loudness range, shared by the live meter and the offline analyzer: an
@@ -114,6 +116,67 @@ std::optional<double> gatedMeanPower (std::int64_t count, const PowerAt& powerAt
         return std::nullopt;
 
     return gated.sum / static_cast<double> (gated.count);
+}
+
+// gatedMeanPower of every prefix of the powers (the first 1, 2, ... n), as
+// a meter reads integrated loudness block by block, in O(n log n) rather
+// than a pass over the history per block: the powers filed so far are summed
+// in Fenwick trees, the loudest first, so that those above a gate are one
+// prefix.
+inline std::vector<std::optional<double>> gatedMeanPowersOfPrefixes (std::span<const double> powers)
+{
+    std::vector<double> sorted (powers.begin(), powers.end());
+    std::sort (sorted.begin(), sorted.end());
+    const auto size = sorted.size();
+
+    // How many powers lie above x: a power above a gate comes before every
+    // power at or below it.
+    const auto numAbove = [&sorted, size] (double x)
+    { return size - static_cast<std::size_t> (std::upper_bound (sorted.begin(), sorted.end(), x) - sorted.begin()); };
+
+    std::vector<double> sums (size + 1, 0.0);
+    std::vector<std::int64_t> counts (size + 1, 0);
+    const auto lowestBit = [] (std::size_t i) { return i & (~i + 1); };
+
+    const double absoluteGate = lufsToPower (absoluteGateLufs);
+    const double relativeRatio = std::pow (10.0, integratedRelativeGateLu / 10.0);
+    PowerSum absolute;
+    std::vector<std::optional<double>> means;
+    means.reserve (size);
+
+    for (const double power : powers)
+    {
+        for (auto i = numAbove (power) + 1; i <= size; i += lowestBit (i))
+        {
+            sums[i] += power;
+            ++counts[i];
+        }
+
+        if (passes<Edge::above> (power, absoluteGate))
+        {
+            absolute.sum += power;
+            ++absolute.count;
+        }
+        if (absolute.count == 0)
+        {
+            means.emplace_back();
+            continue;
+        }
+
+        const double gate =
+            std::max (absoluteGate, absolute.sum / static_cast<double> (absolute.count) / relativeRatio);
+        PowerSum above;
+        for (auto i = numAbove (gate); i > 0; i -= lowestBit (i))
+        {
+            above.sum += sums[i];
+            above.count += counts[i];
+        }
+        if (above.count == 0)
+            means.emplace_back();
+        else
+            means.emplace_back (above.sum / static_cast<double> (above.count));
+    }
+    return means;
 }
 
 } // namespace vorlund::gating

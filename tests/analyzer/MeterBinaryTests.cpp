@@ -68,13 +68,13 @@ const std::string truncatedReason =
 
 const BadInputCase badInputCases[] = {
     { "Missing", [] (const juce::File& f) { return f.getChildFile ("missing.wav"); }, "no such file" },
-    { "Folder",
+    { "FolderWithoutAudio",
       [] (const juce::File& f)
       {
           f.getChildFile ("folder.wav").createDirectory();
           return f.getChildFile ("folder.wav");
       },
-      "is a folder, not an audio file" },
+      "is a folder without WAV, AIFF or FLAC files" },
     { "EmptyFile",
       [] (const juce::File& f)
       {
@@ -187,6 +187,12 @@ INSTANTIATE_TEST_SUITE_P (
                        UsageCase{ "NegativeTolerance",
                                   { "--tolerance", "-1", "GOOD" },
                                   "--tolerance must be from 0 to 20 LU, not '-1'" },
+                       UsageCase{ "CsvMissingPath",
+                                  { "GOOD", "--csv" },
+                                  "--csv needs a file to write, e.g. --csv loudness.csv (- for standard output)" },
+                       UsageCase{ "TwoDocumentsOnStandardOutput",
+                                  { "--json", "--ndjson", "GOOD" },
+                                  "--json, --ndjson and --csv - all write to standard output; choose one" },
                        UsageCase{ "BlockSizeZero",
                                   { "--block-size", "0", "GOOD" },
                                   "--block-size must be a whole number from 16 to 8192, not '0'" },
@@ -317,7 +323,7 @@ TEST_F (MeterBinary, HelpDocumentsTheToleranceAndExitCodes)
 {
     const auto outcome = runMeterBinary ({ "--help" });
     EXPECT_EQ (outcome.exitCode, 0);
-    EXPECT_THAT (outcome.out, HasSubstr ("Usage: vorlund-meter [OPTIONS] FILE..."));
+    EXPECT_THAT (outcome.out, HasSubstr ("Usage: vorlund-meter [OPTIONS] FILE|FOLDER..."));
     EXPECT_THAT (outcome.out, HasSubstr ("--require-target"));
     EXPECT_THAT (outcome.out, HasSubstr ("(default 1.0: within +-1.0 LU)"));
     EXPECT_THAT (outcome.out, HasSubstr ("  2  bad usage, or at least one file could not be read"));

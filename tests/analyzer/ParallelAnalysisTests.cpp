@@ -153,7 +153,10 @@ TEST_F (SeveralFiles, ReportedInArgumentOrderWithTheReadingsOfEachFileAlone)
 
     EXPECT_EQ (together.exitCode, 2); // the missing file
     EXPECT_EQ (together.exitCode, oneByOne.exitCode);
-    EXPECT_EQ (together.out, oneByOne.out);
+    // Together, a summary table of them all follows the reports.
+    const auto summary = together.out.find ("\nSummary, ");
+    ASSERT_NE (summary, std::string::npos);
+    EXPECT_EQ (together.out.substr (0, summary), oneByOne.out);
     EXPECT_EQ (together.err, oneByOne.err);
 }
 

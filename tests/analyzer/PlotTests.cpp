@@ -288,7 +288,9 @@ TEST (LoudnessPlotSeries, OnePointPerBlockEndingWithTheEnginesReadings)
             maxShortTerm = std::max (maxShortTerm, p.shortTermLufs);
         maxTruePeak = std::max (maxTruePeak, p.truePeakDbtp);
     }
-    EXPECT_DOUBLE_EQ (result.series.back().integratedLufs, result.engineIntegratedLufs);
+    // The engine's reading in float, the series' over every gating block in double.
+    EXPECT_NEAR (result.series.back().integratedLufs, result.engineIntegratedLufs, 1.0e-5);
+    EXPECT_NEAR (result.series.back().integratedLufs, result.integratedLufs, 1.0e-9);
     EXPECT_DOUBLE_EQ (maxMomentary, result.maxMomentaryOnBlocksLufs);
     EXPECT_DOUBLE_EQ (maxShortTerm, result.maxShortTermOnBlocksLufs);
     EXPECT_NEAR (maxTruePeak, result.maxTruePeakDbtp, 0.01);

@@ -73,6 +73,17 @@ ReferenceMeter::ReferenceMeter (double sampleRate, int numChannels, const std::v
 
 ReferenceMeter::~ReferenceMeter() = default;
 
+double ReferenceMeter::integratedLufsOfAll (const std::vector<const ReferenceMeter*>& meters)
+{
+    std::vector<ebur128_state*> states;
+    for (const auto* meter : meters)
+        states.push_back (meter->state->meter);
+    double value = 0.0;
+    return ebur128_loudness_global_multiple (states.data(), states.size(), &value) == EBUR128_SUCCESS
+               ? finiteOrMinusInfinity (value)
+               : minusInfinity;
+}
+
 void ReferenceMeter::add (const juce::AudioBuffer<float>& audio, int startSample, int numSamples)
 {
     if (numSamples <= 0)

@@ -40,6 +40,10 @@ public:
     double truePeakDbtp() const; // the highest of the channels
     double channelTruePeakDbtp (int channel) const;
 
+    // Integrated loudness gated over the blocks of several meters at once, as
+    // libebur128 gives album loudness.
+    static double integratedLufsOfAll (const std::vector<const ReferenceMeter*>& meters);
+
     ReferenceMeter (const ReferenceMeter&) = delete;
     ReferenceMeter& operator= (const ReferenceMeter&) = delete;
 

@@ -4,6 +4,8 @@
 #include "SignalGenerators.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <stdlib.h>
 
 namespace vorlund::test
 {
@@ -154,11 +156,17 @@ juce::AudioBuffer<float> readAudioFile (const juce::File& file)
     return audio;
 }
 
+// mkdtemp picks the name and creates the folder in one step: test processes
+// running side by side (ctest -j, several checkouts) never share a folder.
 TemporaryFolder::TemporaryFolder()
-    : folder (
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vorlund-tests", "", false))
 {
-    folder.createDirectory();
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("vorlund-tests-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a temporary folder");
+    folder = juce::File (pattern);
 }
 
 TemporaryFolder::~TemporaryFolder() { folder.deleteRecursively(); }
