@@ -114,6 +114,23 @@ public:
                    });
     }
 
+    // The editor has stopped pushing parameter values: the page's pushes are
+    // counted until a second passes without one.
+    bool waitUntilParameterPushesStop()
+    {
+        const auto counting = run ("(function(){window.pushes=0;var f=window.HV.setParam;window.HV.setParam="
+                                   "function(){window.pushes++;return f.apply(this,arguments);};return true;})()");
+        return counting == juce::var (true)
+               && waitFor (
+                   [this]
+                   {
+                       const auto now = text ("window.pushes");
+                       std::this_thread::sleep_for (std::chrono::seconds (1));
+                       return now == text ("window.pushes");
+                   },
+                   std::chrono::seconds (30));
+    }
+
     bool waitForText (const juce::String& expression, const juce::String& expected,
                       std::chrono::milliseconds timeout = std::chrono::seconds (20))
     {
@@ -130,6 +147,18 @@ class EditorWebViewTest : public ::testing::Test
 {
 protected:
     void SetUp() override { processor.prepareToPlay (sampleRate, blockSize); }
+
+    // Hosts create and destroy a plug-in on the message thread, where its
+    // timers and asynchronous updates run.
+    void TearDown() override
+    {
+        onMessageThread (
+            [this]
+            {
+                owned.reset();
+                return 0;
+            });
+    }
 
     // A sine in both channels, as a host would play it.
     void play (double frequency, double dbfs, double seconds)
@@ -171,7 +200,8 @@ protected:
 
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 512;
-    VorlundProcessor processor;
+    std::unique_ptr<VorlundProcessor> owned = onMessageThread ([] { return std::make_unique<VorlundProcessor>(); });
+    VorlundProcessor& processor = *owned;
     long long phase = 0;
 };
 
@@ -196,9 +226,10 @@ TEST_F (EditorWebViewTest, OpensAsAFixedWindowThatTheWebViewFills)
     // The embedding style is installed once, however often the wiring runs,
     // and pins the face over the whole view.
     EXPECT_TRUE (open.waitForText ("document.querySelectorAll('#hv-embedfix').length", "1"));
-    EXPECT_EQ (open.text ("(function(){var r=document.querySelector('[data-skin]').getBoundingClientRect();"
-                          "return [r.left,r.top,r.width,r.height].join(',');})()"),
-               "0,0,1024,512");
+    // WebKit gives the page the view's size a little after the view has it.
+    const auto faceBounds = "(function(){var r=document.querySelector('[data-skin]').getBoundingClientRect();"
+                            "return [r.left,r.top,r.width,r.height].join(',');})()";
+    EXPECT_TRUE (open.waitForText (faceBounds, "0,0,1024,512")) << open.text (faceBounds);
     EXPECT_EQ (open.text ("window.HV.productToken"), "vorlund");
 }
 
@@ -244,8 +275,8 @@ TEST_F (EditorWebViewTest, PageLoadedAgainLongAfterOpeningIsWiredWithTheCurrentV
     ASSERT_TRUE (open.waitUntilWired());
     EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "dark"));
 
-    // Past every push window of the editor's first two seconds.
-    juce::Thread::sleep (2500);
+    // Past every push window of the editor's first ticks.
+    ASSERT_TRUE (open.waitUntilParameterPushesStop());
     setParameter (vorlund::ids::skin, 1.0f);
     ASSERT_EQ (open.run ("(window.vorlundOldPage=true,setTimeout(function(){location.reload();},50),true)"),
                juce::var (true));
@@ -311,18 +342,7 @@ TEST_F (EditorWebViewTest, ReopeningLoadsThePageAfreshWithCurrentParameters)
         ASSERT_TRUE (first.waitUntilWired());
         EXPECT_EQ (first.text ("(window.vorlundMarker=7)"), "7");
 
-        // Count the parameter pushes until the editor stops sending them.
-        ASSERT_EQ (first.run ("(function(){window.pushes=0;var f=window.HV.setParam;window.HV.setParam=function(){"
-                              "window.pushes++;return f.apply(this,arguments);};return true;})()"),
-                   juce::var (true));
-        ASSERT_TRUE (waitFor (
-            [&]
-            {
-                const auto now = first.text ("window.pushes");
-                std::this_thread::sleep_for (1s);
-                return now == first.text ("window.pushes");
-            },
-            30s));
+        ASSERT_TRUE (first.waitUntilParameterPushesStop());
 
         // A host change now does not reach the open page.
         setParameter (vorlund::ids::skin, 1.0f);
