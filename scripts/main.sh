@@ -7,4 +7,4 @@ build=${VORLUND_BUILD_DIR:-$repo/build}
 
 "$repo/scripts/setup.sh"
 "$repo/scripts/build.sh"
-"$build/tools/vorlund-meter/vorlund-meter" --demo "$@"
+"$build/vorlund-meter/vorlund-meter" --demo "$@"

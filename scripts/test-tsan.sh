@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the engine's thread-safety test with ThreadSanitizer (VORLUND_TSAN=ON)
 # in its own build directory and runs it: the audio thread against a reader
-# thread that calls every read-out and resets the true-peak hold.
+# thread that calls every read-out and resets the true-peak hold. The engine
+# alone is configured (VORLUND_BUILD_PLUGIN=OFF), so none of JUCE's GUI code is
+# compiled for it.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_TSAN_BUILD_DIR:-$repo/build-tsan}
@@ -12,7 +14,7 @@ export CCACHE_BASEDIR=$repo
 
 "$repo/scripts/juce-tools-check.sh" "$build"
 cmake -S "$repo" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DVORLUND_TSAN=ON \
+  -DCMAKE_BUILD_TYPE=Release -DVORLUND_TSAN=ON -DVORLUND_BUILD_PLUGIN=OFF \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$build" --target vorlund_engine_thread_tests --parallel "${VORLUND_JOBS:-2}"
 
