@@ -213,6 +213,14 @@ TEST (StateBlob, ChildWithoutValueRestoresTheDefault)
     EXPECT_EQ (rawValue (processor, "skin"), 0.0f);
 }
 
+TEST (StateBlob, ProcessingInstructionAmidTextIsReadPast)
+{
+    // JUCE's parser once looped for ever on this.
+    VorlundProcessor processor;
+    restore (processor, makeBlob (R"(<PARAMS><PARAM id="skin" value="1.0"/><?x y?>text</PARAMS>)"));
+    EXPECT_EQ (rawValue (processor, "skin"), 1.0f);
+}
+
 TEST (StateBlob, AttributeGivenTwiceRestoresWhatItSavesAgain)
 {
     // Never written by us, but a damaged session may hold it: the parameter
