@@ -1,5 +1,7 @@
 // Compiles a template once into builders; each render runs the builders against a
 // scope and returns React nodes keyed by position, so the DOM stays put between renders.
+// Every builder also gets its position's render memory (memo.js) and gives back the
+// node it gave last time when nothing it shows has changed.
 
 // Text of line breaks and tabs only is layout in the source, not content.
 const LAYOUT_ONLY_TEXT = /^[\n\r\t\f]*$/;
@@ -18,9 +20,10 @@ function compileTemplate(html, host) {
   for (let i = 0; i < elements.length; i++) elements[i].setAttribute('data-dc-tpl', String(i));
   const annotated = holder.innerHTML;
   const builders = buildChildren(content, env);
+  const memoryOf = templateMemory();
   return {
     annotated: annotated,
-    render: (scope, ctx) => builders.map((build, i) => build(scope || {}, ctx, i)),
+    render: (scope, ctx) => renderChildren(builders, scope || {}, ctx, memoryOf(ctx)),
   };
 }
 
@@ -33,8 +36,8 @@ function buildChildren(parent, env) {
   return builders;
 }
 
-function renderChildren(builders, scope, ctx) {
-  return builders.map((build, i) => build(scope, ctx, i));
+function renderChildren(builders, scope, ctx, slot) {
+  return builders.map((build, i) => build(scope, ctx, i, childSlot(slot, i)));
 }
 
 function buildNode(node, env) {
@@ -56,17 +59,25 @@ function buildText(text, env) {
     return () => text;
   }
   const parts = splitBindings(text);
-  return (scope, ctx, key) => {
-    const nodes = parts.map((part) => (part.expr === undefined ? part.text : interpolate(part.expr, scope, ctx, env)));
-    return env.h(env.Fragment, { key: key }, ...nodes);
+  return (scope, ctx, key, slot) => {
+    const values = parts.map((part) => (part.expr === undefined ? part.text : resolve(scope, part.expr)));
+    // How an unresolved value shows depends on the editor flag too.
+    if (values.indexOf(undefined) >= 0) values.push(editorOn());
+    return memoNode(slot, values, null, () => {
+      const nodes = parts.map((part, i) => (part.expr === undefined ? part.text : interpolate(part.expr, values[i], ctx, env)));
+      return env.h(env.Fragment, { key: key }, ...nodes);
+    });
   };
 }
 
-function interpolate(expr, scope, ctx, env) {
-  const value = resolve(scope, expr);
+function editorOn() {
+  return !!(document.body && document.body.hasAttribute('data-dc-editor-on'));
+}
+
+function interpolate(expr, value, ctx, env) {
   if (value === undefined) {
     const shown = expr.trim();
-    if (document.body && document.body.hasAttribute('data-dc-editor-on')) {
+    if (editorOn()) {
       return env.h('span', { className: 'sc-interp sc-unresolved' }, '{{ ' + shown + ' }}');
     }
     const name = nameForMessages(ctx);
@@ -83,7 +94,7 @@ function buildFor(node, env) {
   const listOf = compileAttr(listText);
   const as = node.getAttribute('as') || 'item';
   const children = buildChildren(node, env);
-  return (scope, ctx, key) => {
+  return (scope, ctx, key, slot) => {
     const list = listOf(scope);
     if (!Array.isArray(list)) {
       if (list !== undefined && list !== null) {
@@ -96,16 +107,23 @@ function buildFor(node, env) {
       const rowScope = Object.create(scope);
       rowScope[as] = item;
       rowScope.$index = i;
-      return env.h(env.Fragment, { key: i }, ...renderChildren(children, rowScope, ctx));
+      const rowSlot = childSlot(slot, i);
+      const kids = renderChildren(children, rowScope, ctx, rowSlot);
+      return memoNode(rowSlot, null, kids, () => env.h(env.Fragment, { key: i }, ...kids));
     });
-    return env.h(env.Fragment, { key: key }, rows);
+    if (slot.slots) slot.slots.length = Math.min(slot.slots.length, list.length);
+    return memoNode(slot, null, rows, () => env.h(env.Fragment, { key: key }, rows));
   };
 }
 
 function buildIf(node, env) {
   const valueOf = compileAttr(node.getAttribute('value') || '');
   const children = buildChildren(node, env);
-  return (scope, ctx, key) => (valueOf(scope) ? env.h(env.Fragment, { key: key }, ...renderChildren(children, scope, ctx)) : null);
+  return (scope, ctx, key, slot) => {
+    if (!valueOf(scope)) return null;
+    const kids = renderChildren(children, scope, ctx, slot);
+    return memoNode(slot, null, kids, () => env.h(env.Fragment, { key: key }, ...kids));
+  };
 }
 
 function buildHelmet(node, env) {
@@ -135,21 +153,30 @@ function buildElement(node, env) {
       pseudoClasses.push(env.host.pseudoClass(name.slice('style-'.length), attr.value));
       continue;
     }
-    props.push({ name: propNameOf(name), valueOf: compileAttr(attr.value) });
+    const propName = propNameOf(name);
+    props.push({ name: propName, valueOf: compileAttr(attr.value), handler: /^on[A-Z]/.test(propName) });
   }
   const extraClass = pseudoClasses.join(' ');
   const children = buildChildren(node, env);
-  return (scope, ctx, key) => {
-    const out = { 'data-dc-tpl': number };
-    for (const prop of props) {
-      let value = prop.valueOf(scope);
-      if (prop.name === 'style' && typeof value === 'string') value = cssToObj(value);
-      else if (prop.name === 'value' && value === undefined) value = '';
-      else if (prop.name === 'checked' && value === undefined) value = false;
-      out[prop.name] = value;
-    }
-    if (extraClass) out.className = out.className == null || out.className === '' ? extraClass : out.className + ' ' + extraClass;
-    out.key = key;
-    return children.length ? env.h(tag, out, ...renderChildren(children, scope, ctx)) : env.h(tag, out);
+  return (scope, ctx, key, slot) => {
+    // Handlers go through stable functions, so a fresh closure is no change.
+    const values = props.map((prop) => {
+      const value = prop.valueOf(scope);
+      return prop.handler && typeof value === 'function' ? stableHandler(slot, prop.name, value) : value;
+    });
+    const kids = renderChildren(children, scope, ctx, slot);
+    return memoNode(slot, values, kids, () => {
+      const out = { 'data-dc-tpl': number };
+      props.forEach((prop, i) => {
+        let value = values[i];
+        if (prop.name === 'style' && typeof value === 'string') value = cssToObj(value);
+        else if (prop.name === 'value' && value === undefined) value = '';
+        else if (prop.name === 'checked' && value === undefined) value = false;
+        out[prop.name] = value;
+      });
+      if (extraClass) out.className = out.className == null || out.className === '' ? extraClass : out.className + ' ' + extraClass;
+      out.key = key;
+      return kids.length ? env.h(tag, out, ...kids) : env.h(tag, out);
+    });
   };
 }

@@ -16,6 +16,7 @@ export const RUNTIME_MODULES = [
   'attrs.js',         // binding text splitting, attribute getters, style text
   'warn.js',          // once-per-page console warnings
   'pseudo.js',        // style-<pseudo> attribute rules
+  'memo.js',          // render memory: unchanged positions give back their last node
   'compiler.js',      // template compilation and the builders
   'logic.js',         // the logic base class
   'registry.js',      // named component entries, bumps, template and logic updates

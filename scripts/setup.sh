@@ -16,9 +16,11 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
-  xvfb xauth xfonts-base x11-apps x11-utils imagemagick chromium ffmpeg
+  xvfb xauth xfonts-base x11-apps x11-utils imagemagick chromium ffmpeg openbox
   # page build
   nodejs
+  # the manual, the man page and the Debian package and their checks
+  help2man poppler-utils qpdf lintian fakeroot
 )
 
 missing=()

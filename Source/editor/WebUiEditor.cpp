@@ -74,11 +74,26 @@ void WebUiEditor::timerCallback()
         webView.evaluateJavascript (vorlund::bridge::wiringScript());
     if (plan.parameterScript)
         syncUiFromParams();
+    else if (plan.meterScript)
+        sendParametersIfChanged();
 }
 
 void WebUiEditor::syncUiFromParams()
 {
-    webView.evaluateJavascript (vorlund::bridge::parameterScript (processorRef.parameters));
+    lastParameterScript = vorlund::bridge::parameterScript (processorRef.parameters);
+    webView.evaluateJavascript (lastParameterScript);
+}
+
+void WebUiEditor::sendParametersIfChanged()
+{
+    // Host automation, a preset or a generic editor can change a parameter at
+    // any time; the face follows on the next tick instead of at the next open.
+    auto current = vorlund::bridge::parameterScript (processorRef.parameters);
+    if (current == lastParameterScript)
+        return;
+
+    lastParameterScript = std::move (current);
+    webView.evaluateJavascript (lastParameterScript);
 }
 
 void WebUiEditor::onParamFromJs (juce::var payload)
@@ -93,11 +108,10 @@ void WebUiEditor::onParamFromJs (juce::var payload)
 
 void WebUiEditor::openManual() const
 {
-    using juce::File;
+    const auto product = processorRef.getName();
     vorlund::manual::open (
-        File::getSpecialLocation (File::commonApplicationDataDirectory),
-        File::getSpecialLocation (File::userApplicationDataDirectory), processorRef.getName(),
-        [] (const File& manual) { manual.startAsProcess(); }, std::cerr);
+        vorlund::manual::systemFolders (product), product, [] (const juce::File& manual) { manual.startAsProcess(); },
+        std::cerr);
 }
 
 void WebUiEditor::openWebsite (const juce::String& url) const

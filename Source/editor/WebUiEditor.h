@@ -13,7 +13,7 @@ class VorlundProcessor;
 // The plug-in's editor: a fixed 1024 x 512 window filled by one web view that
 // shows the meter page compiled into the plug-in. A 33 ms timer pushes the
 // readings (and, over the first ticks, the bridge wiring and the parameter
-// values) into the page; the page's "hvparam" events come back to
+// values, later again whenever one changes) into the page; the page's "hvparam" events come back to
 // onParamFromJs.
 class WebUiEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
@@ -32,7 +32,12 @@ public:
     void openWebsite (const juce::String& url) const;
     void syncUiFromParams();
 
+    // How many ticks the push schedule has counted (it stops counting after
+    // its last window).
+    std::int32_t pushTicks() const noexcept { return schedule.ticks(); }
+
 private:
+    void sendParametersIfChanged();
     juce::WebBrowserComponent::Options makeOptions();
     void loadPage();
 
@@ -40,6 +45,8 @@ private:
     vorlund::PageWebView webView;
     // The tick count and whether the page has been loaded.
     vorlund::PushSchedule schedule;
+    // The values the page was last given, to send again only what changed.
+    juce::String lastParameterScript;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebUiEditor)
 };

@@ -1,3 +1,32 @@
+// The values of a patch that differ from the state's. The editor pushes every
+// reading 30 times a second (and the parameters over its first second) whether or
+// not they moved; a push that changes nothing need not render the face again.
+function changedOnly(c, patch) {
+  const changed = {};
+  let any = false;
+  for (const key of Object.keys(patch)) {
+    if (Object.is(c.state[key], patch[key])) continue;
+    changed[key] = patch[key];
+    any = true;
+  }
+  return any ? changed : null;
+}
+
+function setChanged(c, patch) {
+  const changed = changedOnly(c, patch);
+  if (changed) c.setState(changed);
+}
+
+// The correlation dot glides (its CSS transition) only over a jump. A live
+// programme moves it a little on every push, and a transition restarted 30 times
+// a second would keep the web view drawing 60 frames a second for a glide nobody
+// can see; those steps are shown at the push rate instead.
+const CORR_GLIDE_STEP = 0.04; // 2 % of the strip, 16 px
+
+function corrPatch(c, corr) {
+  return { corr, corrGlide: Math.abs(corr - c.state.corr) >= CORR_GLIDE_STEP };
+}
+
 // The bridge object window.HV: the editor pushes readings and parameter values
 // through these functions. An existing object is kept so that sending members set
 // by the editor's wiring survive; only the five receiving functions are replaced.
@@ -17,12 +46,12 @@ function installBridge(c) {
       patch[left ? "peakL" : "peakR"] = peak;
       if (left) patch.peak = peak;
     }
-    c.setState(patch);
+    setChanged(c, patch);
   };
 
   hv.setCorr = function (v) {
     c.fedAt = Date.now();
-    if (isNum(v)) c.setState({ corr: clamp(v, -1, 1) });
+    if (isNum(v)) setChanged(c, corrPatch(c, clamp(v, -1, 1)));
   };
 
   hv.setLufs = function (m, s, i) {
@@ -31,7 +60,7 @@ function installBridge(c) {
     if (isNum(m)) patch.mLufs = m;
     if (isNum(s)) patch.sLufs = s;
     if (isNum(i)) patch.iLufs = i;
-    c.setState(patch);
+    setChanged(c, patch);
   };
 
   // The first argument (the block's momentary true peak) is not shown.
@@ -40,13 +69,13 @@ function installBridge(c) {
     const patch = {};
     if (isNum(hold)) patch.heldPeak = hold;
     if (isNum(over)) patch.overCount = over | 0;
-    c.setState(patch);
+    setChanged(c, patch);
   };
 
   // Host to view only: never reports back and never suspends the demo.
   hv.setParam = function (id, v) {
     const patch = paramPatch(c, String(id), v);
-    if (patch) c.setState(patch);
+    if (patch) setChanged(c, patch);
   };
 }
 

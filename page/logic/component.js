@@ -32,6 +32,7 @@ class Component extends DCLogic {
       showRms: true,
       showPeak: true,
       corr: 0.72,
+      corrGlide: true, // the dot's last move was a jump worth a glide
       mLufs: -15,
       sLufs: -15,
       iLufs: -15,
@@ -49,6 +50,7 @@ class Component extends DCLogic {
     this.peakAtR = 0;
     this.wasOver = false;
     this.fedAt = 0;
+    this.hosted = false; // the editor's wiring has run: no demo from then on
     this.timer = null;
     this._onMove = (e) => this.trackTip(e);
     this._onLeave = () => this.setState({ tipKey: null });

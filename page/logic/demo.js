@@ -1,5 +1,8 @@
 // Demo signal that animates the face until the host pushes readings, and again
-// whenever its pushes stop for DEMO_IDLE_MS.
+// whenever its pushes stop for DEMO_IDLE_MS, but only in a page on its own. Inside
+// the plug-in a stalled host (loading a session, scanning plug-ins) would make it
+// show invented levels as measured ones: once the editor's wiring has run, the face
+// keeps the last readings instead.
 const DEMO_IDLE_MS = 500;
 const DEMO_PEAK_HOLD_MS = 700;
 const DEMO_TRANSIENT_CHANCE = 0.006;
@@ -24,8 +27,15 @@ function demoSignal(c, lane, phase, transients, now) {
   return { avg, peak, peakAt };
 }
 
+// The wiring script installs the embedding style on its first run, before or
+// after the face has mounted.
+function wiredByEditor() {
+  return !!document.getElementById("hv-embedfix");
+}
+
 // One demo tick: the state patch to apply, or null while the host owns the meters.
 function demoStep(c, now) {
+  if (c.hosted || (c.hosted = wiredByEditor())) return null;
   if (c.fedAt && now - c.fedAt < DEMO_IDLE_MS) return null;
   const s = c.state;
   c.t += 0.05;
@@ -38,7 +48,7 @@ function demoStep(c, now) {
   c.peakAtR = right.peakAt;
 
   const corrAim = 0.45 * Math.sin(0.23 * c.t) + 0.5;
-  const corr = clamp(s.corr + (corrAim - s.corr) * 0.05, -1, 1);
+  const corr = corrPatch(c, clamp(s.corr + (corrAim - s.corr) * 0.05, -1, 1));
 
   const loud = main.avg - 3;
   const mLufs = s.mLufs + (loud - s.mLufs) * 0.25;
@@ -55,6 +65,6 @@ function demoStep(c, now) {
     avg: main.avg, peak: main.peak,
     avgL: left.avg, peakL: left.peak,
     avgR: right.avg, peakR: right.peak,
-    corr, mLufs, sLufs, iLufs, heldPeak, overCount,
+    ...corr, mLufs, sLufs, iLufs, heldPeak, overCount,
   };
 }

@@ -131,6 +131,7 @@ function faceView(c) {
     refLeftS: pxText(c.xS(s.refS)),
     zeroLeftS: pxText(c.xS(0)),
     corrLeft: ((s.corr + 1) / 2 * 100).toFixed(1) + "%",
+    corrTransition: s.corrGlide ? "left 0.1s ease" : "none",
     corrVal: signedFixed(s.corr, 2),
     lufsVal: c.fmt(reading),
     targetLabel: target.label,

@@ -1,13 +1,8 @@
-#include "MessageThread.h"
+#include "OpenEditor.h"
 #include "ParameterIds.h"
-#include "PluginProcessor.h"
 #include "editor/ManualSearch.h"
 #include "editor/ScriptNumbers.h"
-#include "editor/WebUiEditor.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <sstream>
 
 // The editor with its real web view, in a window, under Xvfb: the page is
@@ -15,195 +10,7 @@
 // processor.
 namespace
 {
-using namespace std::chrono_literals;
-using vorlund::test::evaluate;
-using vorlund::test::onMessageThread;
-using vorlund::test::waitFor;
-
-juce::String clickButton (const juce::String& label)
-{
-    return "(function(){var b=[].slice.call(document.querySelectorAll('button')).find(function(e){"
-           "return e.textContent.trim()==='"
-           + label + "';});if(!b)return false;b.click();return true;})()";
-}
-
-// How the page comes up in a test's editor.
-enum class PageStart
-{
-    // As in a host: the timer loads the page on its 16th tick and its windows
-    // run from the editor's construction.
-    byTheEditor,
-    // The timer waits until the page has mounted, then runs from its first
-    // tick. The push windows count ticks since construction, and WebKitGTK
-    // starting cold on a loaded machine can take longer to mount the page
-    // than they last; holding the timer makes the tests of what the windows
-    // carry independent of that.
-    mountedBeforeTheFirstTick,
-};
-
-// The host side of one open editor: a window holding the processor's editor.
-class EditorWindow
-{
-public:
-    EditorWindow (VorlundProcessor& processor, PageStart start)
-    {
-        onMessageThread (
-            [this, &processor, start]
-            {
-                window = std::make_unique<juce::DocumentWindow> ("Vorlund", juce::Colours::black, 0);
-                editor = dynamic_cast<WebUiEditor*> (processor.createEditorIfNeeded());
-                if (start == PageStart::mountedBeforeTheFirstTick)
-                    editor->stopTimer();
-                window->setContentOwned (editor, true);
-                window->setTopLeftPosition (0, 0);
-                window->setVisible (true);
-                for (auto* child : editor->getChildren())
-                    if (auto* found = dynamic_cast<juce::WebBrowserComponent*> (child))
-                        web = found;
-
-                // Now with a window peer, as a host that lays the editor out
-                // once it is on screen: this loads the page.
-                if (start == PageStart::mountedBeforeTheFirstTick)
-                    editor->resized();
-                return 0;
-            });
-
-        if (start == PageStart::mountedBeforeTheFirstTick)
-        {
-            mounted = waitFor ([this] { return text ("!!window.HV&&!!document.querySelector('[data-skin]')") == "1"; },
-                               std::chrono::seconds (60));
-            onMessageThread (
-                [this]
-                {
-                    editor->startTimer (33);
-                    return 0;
-                });
-        }
-    }
-
-    ~EditorWindow()
-    {
-        onMessageThread (
-            [this]
-            {
-                window.reset();
-                return 0;
-            });
-    }
-
-    std::optional<juce::var> run (const juce::String& script) { return evaluate (*web, script); }
-
-    juce::String text (const juce::String& expression)
-    {
-        const auto result = run (expression);
-        return result.has_value() ? result->toString() : juce::String ("<no answer>");
-    }
-
-    // The page has mounted its bridge object and the wiring script has
-    // replaced the page's own do-nothing sender with the one to the editor.
-    bool waitUntilWired()
-    {
-        return mounted
-               && waitFor (
-                   [this]
-                   {
-                       const auto wired = run ("!!(window.HV&&typeof window.HV.setMeter==='function'"
-                                               "&&String(window.HV.onParam).indexOf('hvparam')>=0"
-                                               "&&document.querySelector('[data-skin]'))");
-                       return wired.has_value() && static_cast<bool> (*wired);
-                   });
-    }
-
-    // The editor has stopped pushing parameter values: the page's pushes are
-    // counted until a second passes without one.
-    bool waitUntilParameterPushesStop()
-    {
-        const auto counting = run ("(function(){window.pushes=0;var f=window.HV.setParam;window.HV.setParam="
-                                   "function(){window.pushes++;return f.apply(this,arguments);};return true;})()");
-        return counting == juce::var (true)
-               && waitFor (
-                   [this]
-                   {
-                       const auto now = text ("window.pushes");
-                       std::this_thread::sleep_for (std::chrono::seconds (1));
-                       return now == text ("window.pushes");
-                   },
-                   std::chrono::seconds (30));
-    }
-
-    bool waitForText (const juce::String& expression, const juce::String& expected,
-                      std::chrono::milliseconds timeout = std::chrono::seconds (20))
-    {
-        return waitFor ([&] { return text (expression) == expected; }, timeout);
-    }
-
-    bool mounted = true;
-    std::unique_ptr<juce::DocumentWindow> window;
-    WebUiEditor* editor = nullptr;
-    juce::WebBrowserComponent* web = nullptr;
-};
-
-class EditorWebViewTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { processor.prepareToPlay (sampleRate, blockSize); }
-
-    // Hosts create and destroy a plug-in on the message thread, where its
-    // timers and asynchronous updates run.
-    void TearDown() override
-    {
-        onMessageThread (
-            [this]
-            {
-                owned.reset();
-                return 0;
-            });
-    }
-
-    // A sine in both channels, as a host would play it.
-    void play (double frequency, double dbfs, double seconds)
-    {
-        const auto amplitude = std::pow (10.0, dbfs / 20.0);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int done = 0; done < static_cast<int> (seconds * sampleRate); done += blockSize)
-        {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto sample = static_cast<float> (
-                    amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * (phase++) / sampleRate));
-                block.setSample (0, i, sample);
-                block.setSample (1, i, sample);
-            }
-            processor.processBlock (block, midi);
-        }
-    }
-
-    void setParameter (const char* id, float normalised)
-    {
-        onMessageThread (
-            [&]
-            {
-                processor.parameters.getParameter (id)->setValueNotifyingHost (normalised);
-                return 0;
-            });
-    }
-
-    juce::String choice (const char* id)
-    {
-        return onMessageThread (
-            [&] {
-                return dynamic_cast<juce::AudioParameterChoice&> (*processor.parameters.getParameter (id))
-                    .getCurrentChoiceName();
-            });
-    }
-
-    static constexpr double sampleRate = 48000.0;
-    static constexpr int blockSize = 512;
-    std::unique_ptr<VorlundProcessor> owned = onMessageThread ([] { return std::make_unique<VorlundProcessor>(); });
-    VorlundProcessor& processor = *owned;
-    long long phase = 0;
-};
+using namespace vorlund::test;
 
 TEST_F (EditorWebViewTest, OpensAsAFixedWindowThatTheWebViewFills)
 {
@@ -251,6 +58,59 @@ TEST_F (EditorWebViewTest, LoudnessReadoutShowsThePushedFigure)
         << expected;
 }
 
+// A host whose message thread stalls sends no pushes for a while. The face
+// must then keep the last measured readings: never invent levels of its own.
+TEST_F (EditorWebViewTest, AStalledEditorFreezesTheLastReadings)
+{
+    play (997.0, -14.0, -17.0, 0.9, 4.0);
+    const auto expectedLufs = vorlund::bridge::formatLevel (processor.meters.integratedLufs());
+
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
+    ASSERT_TRUE (open.waitUntilWired());
+    ASSERT_TRUE (open.waitForText ("document.querySelector('.vd-lufs-val').textContent", expectedLufs));
+
+    const auto readings = juce::String (
+        "[].map.call(document.querySelectorAll('.vd-field-value,.vd-lufs-val,.vd-corr-read,.vd-tp-val,.vd-rms,"
+        ".vd-peak,.vd-corr-dot'),function(e){return e.textContent+'|'+e.getAttribute('style');}).join()");
+    const auto shown = open.text (readings);
+
+    // The timer held, as a stalled message thread holds it. The page counts
+    // its own interval ticks and time since the last push, so the stall is
+    // measured where the demo would run, however busy the machine.
+    onMessageThread (
+        [&]
+        {
+            open.editor->stopTimer();
+            return 0;
+        });
+    ASSERT_EQ (
+        open.run ("(function(){var s=window.vorlundStall={ticks:0,lastPush:Date.now()};"
+                  "var f=HV.setMeter;HV.setMeter=function(){s.lastPush=Date.now();return f.apply(this,arguments);};"
+                  "setInterval(function(){s.ticks++;},33);return true;})()"),
+        juce::var (true));
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            return open.text ("(function(){var s=window.vorlundStall;"
+                              "return s.ticks>=30&&Date.now()-s.lastPush>=1000?'held':'not yet';})()")
+                   == "held";
+        },
+        60s));
+
+    EXPECT_EQ (open.text (readings), shown) << "the face changed its readings while no push came";
+
+    onMessageThread (
+        [&]
+        {
+            open.editor->startTimer (33);
+            return 0;
+        });
+    EXPECT_TRUE (
+        waitFor ([&] { return open.text ("Date.now()-window.vorlundStall.lastPush<500?'pushed':'no'") == "pushed"; }))
+        << "pushes resume with the timer";
+    EXPECT_EQ (open.text (readings), shown);
+}
+
 TEST_F (EditorWebViewTest, SkinSetBeforeOpeningShows)
 {
     setParameter (vorlund::ids::skin, 1.0f);
@@ -288,6 +148,32 @@ TEST_F (EditorWebViewTest, PageLoadedAgainLongAfterOpeningIsWiredWithTheCurrentV
     EXPECT_TRUE (waitFor ([&] { return choice (vorlund::ids::encoding) == "Mid/Side"; }));
 }
 
+// Host automation long after the editor opened: the face follows, and a
+// parameter the page changed itself is not sent back over it.
+TEST_F (EditorWebViewTest, ParameterChangesFromTheHostShowWhileTheEditorIsOpen)
+{
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
+    ASSERT_TRUE (open.waitUntilWired());
+    ASSERT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "dark"));
+    ASSERT_TRUE (waitFor (
+        [&] {
+            return onMessageThread ([&]
+                                    { return open.editor->pushTicks() > vorlund::PushSchedule::lastParameterTick; });
+        },
+        60s))
+        << "the editor's parameter window never ended";
+
+    setParameter (vorlund::ids::skin, 1.0f);
+    EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "light"));
+    setParameter (vorlund::ids::encoding, 0.5f);
+    ASSERT_EQ (choice (vorlund::ids::encoding), "Mid/Side");
+    EXPECT_TRUE (open.waitForText ("document.querySelector('.vd-lane-tag').textContent", "M"));
+
+    ASSERT_EQ (open.run (clickButton ("STEREO")), juce::var (true));
+    EXPECT_TRUE (waitFor ([&] { return choice (vorlund::ids::encoding) == "Stereo"; }));
+    EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "light"));
+}
+
 TEST_F (EditorWebViewTest, ClicksInThePageReachTheProcessor)
 {
     processor.meters.truePeakHoldDb.store (-3.0f);
@@ -313,10 +199,7 @@ TEST_F (EditorWebViewTest, ClicksInThePageReachTheProcessor)
 
 TEST_F (EditorWebViewTest, ManualButtonWithoutAManualWritesOneLine)
 {
-    using juce::File;
-    if (vorlund::manual::find (File::getSpecialLocation (File::commonApplicationDataDirectory),
-                               File::getSpecialLocation (File::userApplicationDataDirectory), "Vorlund")
-        != File())
+    if (vorlund::manual::find (vorlund::manual::systemFolders ("Vorlund"), "Vorlund") != juce::File())
         GTEST_SKIP() << "a manual is installed on this machine; clicking would open it";
 
     EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
@@ -342,13 +225,13 @@ TEST_F (EditorWebViewTest, ReopeningLoadsThePageAfreshWithCurrentParameters)
         ASSERT_TRUE (first.waitUntilWired());
         EXPECT_EQ (first.text ("(window.vorlundMarker=7)"), "7");
 
+        // Once its first window is over, the editor sends values only when one changes.
         ASSERT_TRUE (first.waitUntilParameterPushesStop());
-
-        // A host change now does not reach the open page.
-        setParameter (vorlund::ids::skin, 1.0f);
-        std::this_thread::sleep_for (700ms);
         EXPECT_EQ (first.text ("document.querySelector('[data-skin]').getAttribute('data-skin')"), "dark");
     }
+
+    // Changed while no editor is open.
+    setParameter (vorlund::ids::skin, 1.0f);
 
     EditorWindow second (processor, PageStart::mountedBeforeTheFirstTick);
     ASSERT_TRUE (second.waitUntilWired());

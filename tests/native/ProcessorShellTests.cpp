@@ -1,4 +1,4 @@
-#include "../support/BusesLayouts.h"
+#include "BusesLayouts.h"
 #include "ParameterIds.h"
 #include "PluginProcessor.h"
 

@@ -1,9 +1,11 @@
 // How the face looks: geometry measured in the rendered page, the two skins, the
-// colour bands of the deviation, crest and over readouts, and screenshots for a
-// person to look at (build/page-screenshots/).
+// colour bands of the deviation, crest and over readouts, and screenshots compared with
+// the committed ones (tests/page/fixtures/look/).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { finishTransitions, hexToRgb, openFace, push, readFace, screenshot, settle, waitForFace } from './face-helpers/face-page.mjs';
+import { assertLooksAsBefore } from './face-helpers/look.mjs';
+import { SCENES, takeScene } from './face-helpers/face-scenes.mjs';
 
 const TRACK = 806;
 const xS = (db) => ((db + 40) / 46) * TRACK;
@@ -280,30 +282,61 @@ describe('skins', () => {
   });
 });
 
-describe('screenshots', () => {
+// The look at fixed readings, once settled, against the committed screenshots. Each
+// capture opens the face in a fresh browser and brings it into the state: chromium
+// draws the anti-aliased edges of a few icon pixels one of two ways, fixed for the
+// life of a browser, so captures from separate browsers are the independent tries.
+describe('the look stays', () => {
   const liveReadings =
     "HV.setMeter('L',-14.2,-6.1);HV.setMeter('R',-15.8,-7.9);HV.setCorr(0.64);HV.setLufs(-13.1,-13.6,-14.3);HV.setTruePeak(-5.5,-0.7,2);";
+  const shot = (show) => async () => {
+    const fresh = await openFace();
+    try {
+      await push(fresh.page, liveReadings);
+      await show(fresh.page);
+      await finishTransitions(fresh.page);
+      return await screenshot(fresh.page);
+    } finally {
+      await fresh.close();
+    }
+  };
 
   test('dark and light skins', async () => {
-    await reload(liveReadings);
-    await face.page.mouse.move(1150, 600);
-    await screenshot(face.page, 'face-dark.png');
-    await push(face.page, "HV.setParam('skin','Light')");
-    await finishTransitions(face.page);
-    await screenshot(face.page, 'face-light.png');
+    for (const skin of ['Dark', 'Light']) {
+      const show = async (page) => {
+        await push(page, `HV.setParam('skin','${skin}')`);
+        await page.mouse.move(1150, 600);
+      };
+      await assertLooksAsBefore(shot(show), `chromium-${skin.toLowerCase()}.png`);
+    }
   });
 
   test('mid/side with a soloed lane and the tooltip overlay', async () => {
-    await reload(liveReadings + "HV.setParam('encoding','Mid/Side');HV.setParam('solo.1',true);HV.setParam('vu.ref',-18)");
-    await face.page.locator('[data-bind="help.tooltips"]').click();
-    await face.page.mouse.move(1150, 600);
-    await face.page.locator('[data-bind="vu.ref"] button', { hasText: '-12' }).hover();
-    await settle(face.page);
-    await finishTransitions(face.page);
+    const show = async (page) => {
+      await push(page, "HV.setParam('encoding','Mid/Side');HV.setParam('solo.1',true);HV.setParam('vu.ref',-18)");
+      await finishTransitions(page);
+      await page.locator('[data-bind="help.tooltips"]').click();
+      await page.mouse.move(1150, 600);
+      await page.locator('[data-bind="vu.ref"] button', { hasText: '-12' }).hover();
+      await settle(page);
+      await finishTransitions(page);
+      const f = await readFace(page);
+      assert.deepEqual(f.lanes, ['M', 'S']);
+      assert.deepEqual(f.laneOpacity, [0.24, 1]);
+      assert.equal(f.tip.title, '0 REF');
+    };
+    await assertLooksAsBefore(shot(show), 'chromium-midside-solo-tooltip.png');
+  });
+});
+
+// A state the look fixtures do not cover, saved for a person (and the manual) to look at.
+describe('screenshots', () => {
+  test('mono lane in sample-peak mode', async () => {
+    await takeScene(face.page, SCENES.monoSample);
     const f = await readFace(face.page);
-    assert.deepEqual(f.lanes, ['M', 'S']);
-    assert.deepEqual(f.laneOpacity, [0.24, 1]);
-    assert.equal(f.tip.title, '0 REF');
-    await screenshot(face.page, 'face-midside-solo-tooltip.png');
+    assert.deepEqual(f.lanes, ['MONO']);
+    assert.deepEqual(f.peak, [['MONO', '-9.2']]);
+    assert.equal(f.peakUnit, 'dB');
+    assert.equal(f.lufs, '-20.8');
   });
 });

@@ -2,7 +2,7 @@
 // the demo handing over to the host's pushes and taking back when they stop.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { hexToRgb, openFace, push, readFace, runClock, TICK_MS, waitForFace } from './face-helpers/face-page.mjs';
+import { hexToRgb, openFace, push, readFace, runClock, TICK_MS, waitForFace, WIRING_SCRIPT } from './face-helpers/face-page.mjs';
 
 const ACCENT = hexToRgb('#D4537E');
 const FAINT = hexToRgb('#888888');
@@ -246,6 +246,50 @@ describe('demo and host pushes', () => {
     const before = await meterText();
     await runClock(face.page, 3 * TICK_MS);
     assert.notEqual(await meterText(), before);
+  });
+});
+
+// Inside the plug-in the page's timers run on while the host's message thread may
+// stall for seconds: a meter must then keep what was measured.
+describe('inside a host', () => {
+  async function meterText() {
+    const f = await readFace(face.page);
+    return JSON.stringify([f.rms, f.peak, f.corr, f.lufs, f.truePeak, f.hold, f.over]);
+  }
+  const reading = (db) =>
+    `if(window.HV){HV.setMeter('L',${db}.0,${db + 9}.0);HV.setMeter('R',${db - 1}.0,${db + 8}.0);HV.setCorr(0.250);` +
+    `HV.setLufs(${db - 2}.0,${db - 3}.0,${db - 4}.0);HV.setTruePeak(-8.4,-6.0,1);}`;
+
+  test('once the editor has wired the page, no demo starts: a stall freezes the last readings', async () => {
+    await reload();
+    await push(face.page, WIRING_SCRIPT);
+    const initial = await meterText();
+    await runClock(face.page, 2000);
+    assert.equal(await meterText(), initial, 'no demo before the first reading either');
+
+    await push(face.page, reading(-18));
+    const pushed = await meterText();
+    await runClock(face.page, 2000);
+    assert.equal(await meterText(), pushed, 'a two-second stall keeps the last readings');
+
+    await push(face.page, reading(-24));
+    assert.notEqual(await meterText(), pushed, 'the next push shows');
+  });
+
+  test('wiring that ran before the face mounted counts as well', async () => {
+    const early = await openFace({
+      before: (script) => document.addEventListener('DOMContentLoaded', () => (0, eval)(script)),
+      beforeArg: WIRING_SCRIPT,
+    });
+    try {
+      assert.ok(await early.page.evaluate(() => !!document.getElementById('hv-embedfix')));
+      const figures = async () => JSON.stringify((await readFace(early.page)).rms);
+      const initial = await figures();
+      await runClock(early.page, 2000);
+      assert.equal(await figures(), initial);
+    } finally {
+      await early.close();
+    }
   });
 });
 

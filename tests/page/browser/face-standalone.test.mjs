@@ -4,14 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
-import { facePagePath, openFace, product, readFace, settle } from './face-helpers/face-page.mjs';
-
-// The style the editor's wiring script installs when it embeds the page.
-const EMBED_STYLE =
-  'html,body{margin:0!important;padding:0!important;overflow:hidden!important;background:#0E0F10!important;}' +
-  '::-webkit-scrollbar{width:0!important;height:0!important;display:none!important;}:focus{outline:none!important;}' +
-  '[data-skin]{position:fixed!important;left:0!important;top:0!important;width:100%!important;height:100%!important;' +
-  'margin:0!important;transform:none!important;border-radius:0!important;box-shadow:none!important;clip-path:none!important;}';
+import { EMBED_STYLE, facePagePath, openFace, product, readFace, settle } from './face-helpers/face-page.mjs';
 
 async function meterFigures(page) {
   const f = await readFace(page);

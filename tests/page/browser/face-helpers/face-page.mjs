@@ -12,6 +12,23 @@ export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../../../.
 export const screenshotDir = join(repo, 'build/page-screenshots');
 export const product = JSON.parse(readFileSync(join(repo, 'product.json'), 'utf8'));
 
+// The style the editor's wiring script installs when it embeds the page.
+export const EMBED_STYLE =
+  'html,body{margin:0!important;padding:0!important;overflow:hidden!important;background:#0E0F10!important;}' +
+  '::-webkit-scrollbar{width:0!important;height:0!important;display:none!important;}:focus{outline:none!important;}' +
+  '[data-skin]{position:fixed!important;left:0!important;top:0!important;width:100%!important;height:100%!important;' +
+  'margin:0!important;transform:none!important;border-radius:0!important;box-shadow:none!important;clip-path:none!important;}';
+
+// The editor's wiring script, as it evaluates it in the page.
+export const WIRING_SCRIPT =
+  "if(window.HV){window.HV.onParam=function(b,v){window.__JUCE__.backend.emitEvent('hvparam',{bind:b,value:v});};" +
+  "window.HV.openURL=function(u){window.__JUCE__.backend.emitEvent('hvparam',{bind:'open.url',value:u});};" +
+  "window.HV.openManual=function(p){window.__JUCE__.backend.emitEvent('hvparam',{bind:'open.manual',value:true});};" +
+  `window.HV.productToken='${product.productToken}';}` +
+  "if(window.__JUCE__&&window.__JUCE__.backend)window.__JUCE__.backend.emitEvent('hvparam',{bind:'__warmup__',value:0});" +
+  "if(!document.getElementById('hv-embedfix')){var st=document.createElement('style');st.id='hv-embedfix';" +
+  `st.textContent='${EMBED_STYLE}';(document.head||document.documentElement).appendChild(st);}`;
+
 export const CLOCK_START = Date.UTC(2026, 0, 1);
 export const TICK_MS = 33;
 
@@ -29,10 +46,10 @@ export function facePagePath() {
 
 // Opens the face. Any request that leaves the machine fails the load on purpose and is
 // recorded in `offline`: the page must need no network. `before` runs in the page
-// before any of its scripts.
+// before any of its scripts, given `beforeArg`.
 // By default the page is served over local http, as the editor serves it; `fromFile`
 // opens it as a file instead.
-export async function openFace({ fromFile = false, before, pausedClock = true, viewport = { width: 1200, height: 640 } } = {}) {
+export async function openFace({ fromFile = false, before, beforeArg, pausedClock = true, viewport = { width: 1200, height: 640 } } = {}) {
   const file = facePagePath();
   const server = fromFile ? null : await startServer({ root: dirname(file) });
   const url = fromFile ? pathToFileURL(file).href : server.url('/Vorlund%20embed.html');
@@ -46,7 +63,7 @@ export async function openFace({ fromFile = false, before, pausedClock = true, v
     offline.push(route.request().url());
     return route.abort();
   });
-  if (before) await page.addInitScript(before);
+  if (before) await page.addInitScript(before, beforeArg);
   if (pausedClock) {
     // The installed clock runs until paused; pause it well ahead of the install time.
     await page.clock.install({ time: CLOCK_START - 60_000 });
@@ -177,8 +194,9 @@ export async function finishTransitions(page) {
   await page.evaluate(() => Promise.allSettled(document.getAnimations().map((a) => a.finished)));
 }
 
-export async function screenshot(page, name) {
-  mkdirSync(screenshotDir, { recursive: true });
-  const face = page.locator('#vd-root');
-  await face.screenshot({ path: join(screenshotDir, name), animations: 'disabled' });
+// The face alone, transitions finished; also saved as `name` in `dir` when a name is given.
+export async function screenshot(page, name, dir = screenshotDir) {
+  const path = name ? join(dir, name) : undefined;
+  if (path) mkdirSync(dir, { recursive: true });
+  return page.locator('#vd-root').screenshot({ path, animations: 'disabled' });
 }

@@ -16,6 +16,9 @@ export const CHROMIUM_PATH = process.env.VORLUND_CHROMIUM || '/usr/bin/chromium'
 const CHROMIUM_ARGS = [
   '--no-sandbox',
   '--disable-gpu',
+  // One raster thread: with several, the edges of layers vary by a few levels from
+  // one browser to the next, which screenshot comparisons would take for changes.
+  '--num-raster-threads=1',
   '--disable-quic',
   '--no-first-run',
   '--disable-background-networking',
