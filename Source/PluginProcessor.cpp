@@ -18,7 +18,7 @@ const juce::String VorlundProcessor::getName() const { return "Vorlund"; }
 
 void VorlundProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels());
+    engine.prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels(), readLaneControls());
 }
 
 void VorlundProcessor::releaseResources() {}

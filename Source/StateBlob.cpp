@@ -28,6 +28,34 @@ void keepValuesOfMissingParameters (juce::AudioProcessorValueTreeState& paramete
         restored.appendChild (child, nullptr);
     }
 }
+
+// Whether every character up to the first zero byte (where JUCE's parser
+// stops) is whole UTF-8: a lead byte followed by all its continuation bytes.
+bool isWholeUtf8 (const char* text, int length)
+{
+    for (int i = 0; i < length;)
+    {
+        const auto lead = static_cast<unsigned char> (text[i]);
+        if (lead == 0)
+            return true;
+
+        const int continuations = lead < 0x80   ? 0
+                                  : lead < 0xc2 ? -1
+                                  : lead < 0xe0 ? 1
+                                  : lead < 0xf0 ? 2
+                                  : lead < 0xf5 ? 3
+                                                : -1;
+        if (continuations < 0 || i + continuations >= length)
+            return false;
+
+        for (int k = 1; k <= continuations; ++k)
+            if ((static_cast<unsigned char> (text[i + k]) & 0xc0) != 0x80)
+                return false;
+
+        i += continuations + 1;
+    }
+    return true;
+}
 } // namespace
 
 void saveState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBlock& destData)
@@ -38,14 +66,38 @@ void saveState (juce::AudioProcessorValueTreeState& parameters, juce::MemoryBloc
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes, const juce::Identifier& rootType)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    // JUCE takes the text for UTF-8 unchecked, and its parser reads past the
+    // end of a character cut short: a damaged blob must not get that far.
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (text - 4));
+    if (textLength > 0 && !isWholeUtf8 (text, juce::jmin (sizeInBytes - 8, textLength)))
+        return {};
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (rootType.toString()))
+        return {};
+
+    return xml;
+}
+
 void restoreState (juce::AudioProcessorValueTreeState& parameters, const void* data, int sizeInBytes)
 {
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    const auto xml = readStateXml (data, sizeInBytes, parameters.state.getType());
+    if (xml == nullptr)
         return;
 
+    // An attribute given twice (a damaged blob) would become two properties of
+    // one name: the parameter would take the first and the next save write the
+    // last. Written out once and read again, each name is there once.
     auto restored = juce::ValueTree::fromXml (*xml);
+    if (auto once = restored.createXml())
+        restored = juce::ValueTree::fromXml (*once);
+
     keepValuesOfMissingParameters (parameters, restored);
     parameters.replaceState (restored);
 }

@@ -10,6 +10,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$cache/ccache}
 export CCACHE_BASEDIR=$repo
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 
+"$repo/scripts/juce-tools-check.sh" "$build"
 cmake -S "$repo" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \

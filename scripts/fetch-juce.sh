@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Fetches the JUCE 8 source that Debian 13 ships, applies Debian's patches, and
-# links it into external/JUCE. The tree lives in a cache outside the clone so
-# that a machine that has fetched it once does not fetch it again.
+# Fetches the JUCE 8 source that Debian 13 ships, applies Debian's patches and
+# our own adjustments, and links it into external/JUCE. The tree lives in a
+# cache outside the clone so that a machine that has fetched it once does not
+# fetch it again.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VORLUND_CACHE:-$HOME/.cache/vorlund}
 aptroot=$cache/apt-trixie
-juce_dir=$cache/juce
+patches=$repo/scripts/juce-patches
 
-if [ ! -f "$juce_dir/.vorlund-ready" ]; then
-  mkdir -p "$aptroot/lists/partial" "$aptroot/cache/archives/partial" "$aptroot/src"
+# Debian's patch gives every LV2 plug-in a default URI that overrides our own.
+lv2_uri_default='/^#if JucePlugin_Build_LV2 && ! defined (JucePlugin_LV2URI)\r\?$/,/^#endif\r\?$/d'
+
+# The tree is named after our adjustments: a changed adjustment gives a fresh
+# tree on any machine, and a tree that other clones use is never altered.
+adjustments=$({
+  printf '%s\n' "$lv2_uri_default"
+  for p in "$patches"/*.patch; do
+    printf '%s\n' "$(basename "$p")"
+    cat "$p"
+  done
+} | sha256sum | cut -c1-16)
+juce_dir=$cache/juce-$adjustments
+
+download_source() {
+  mkdir -p "$aptroot/lists/partial" "$aptroot/cache/archives/partial"
   cat > "$aptroot/sources.list" <<SRC
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main
 SRC
@@ -26,29 +41,39 @@ SRC
   apt-get "${apt_opts[@]}" -qq update
   rm -rf "$aptroot/src" && mkdir -p "$aptroot/src"
   (cd "$aptroot/src" && apt-get "${apt_opts[@]}" -qq source --download-only juce)
-  dsc=$(ls "$aptroot"/src/juce_*.dsc | head -n 1)
-  rm -rf "$juce_dir.tmp" "$juce_dir"
-  # dpkg-source applies Debian's quilt series while extracting.
+}
+
+# dpkg-source applies Debian's quilt series while extracting.
+extract_source() {
+  local dsc
+  dsc=$(ls "$aptroot"/src/juce_*.dsc 2>/dev/null | head -n 1) || return 1
+  [ -n "$dsc" ] || return 1
+  rm -rf "$juce_dir.tmp"
   dpkg-source --no-check -x "$dsc" "$juce_dir.tmp" >/dev/null
-  # Debian's patch gives every LV2 plug-in a default URI that overrides our own.
-  sed -i '/^#if JucePlugin_Build_LV2 && ! defined (JucePlugin_LV2URI)\r\?$/,/^#endif\r\?$/d' \
+}
+
+if [ ! -f "$juce_dir/.vorlund-ready" ]; then
+  # The source package downloaded once serves every later tree.
+  if ! extract_source; then
+    download_source
+    extract_source
+  fi
+
+  sed -i "$lv2_uri_default" \
     "$juce_dir.tmp/modules/juce_audio_plugin_client/detail/juce_CheckSettingMacros.h"
+
+  for p in "$patches"/*.patch; do
+    # JUCE's sources have CRLF line ends; the patches are kept plain.
+    grep '^+++ b/' "$p" | cut -c7- | while read -r file; do
+      sed -i 's/\r$//' "$juce_dir.tmp/$file"
+    done
+    patch -d "$juce_dir.tmp" -p1 --forward --batch --quiet < "$p"
+  done
+
   touch "$juce_dir.tmp/.vorlund-ready"
+  rm -rf "$juce_dir"
   mv "$juce_dir.tmp" "$juce_dir"
 fi
-
-# JUCE's web view loads WebKitGTK, GTK and GLib at run time by their
-# development-package names (libgtk-3.so ...), which exist only where the -dev
-# packages are installed. Load them by their runtime names, so that an
-# installed plug-in shows its editor with the runtime packages alone.
-webview=$juce_dir/modules/juce_gui_extra/native/juce_WebBrowserComponent_linux.cpp
-for soname in libwebkit2gtk-4.1.so.0 libjavascriptcoregtk-4.1.so.0 libsoup-3.0.so.0 \
-  libwebkit2gtk-4.0.so.37 libjavascriptcoregtk-4.0.so.18 libsoup-2.4.so.1 libgtk-3.so.0 libglib-2.0.so.0; do
-  devname=${soname%.so.*}.so
-  if grep -q "\"$devname\"" "$webview"; then
-    sed -i "s/\"$devname\"/\"$soname\"/" "$webview"
-  fi
-done
 
 mkdir -p "$repo/external"
 ln -sfn "$juce_dir" "$repo/external/JUCE"

@@ -6,7 +6,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   # toolchain and build
-  build-essential cmake ninja-build pkg-config ccache dpkg-dev python3
+  build-essential cmake ninja-build pkg-config ccache dpkg-dev patch python3
   # JUCE on Linux
   libasound2-dev libjack-jackd2-dev ladspa-sdk libcurl4-openssl-dev
   libfreetype-dev libfontconfig1-dev
@@ -18,7 +18,7 @@ packages=(
   libcairo2-dev fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
-  xvfb xauth xfonts-base x11-apps imagemagick chromium ffmpeg openbox
+  xvfb xauth xfonts-base x11-apps x11-utils imagemagick chromium ffmpeg openbox
   # page build
   nodejs
   # the manual, the man page and the Debian package and their checks

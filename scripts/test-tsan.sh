@@ -13,6 +13,7 @@ cache=${VORLUND_CACHE:-$HOME/.cache/vorlund}
 export CCACHE_DIR=${CCACHE_DIR:-$cache/ccache}
 export CCACHE_BASEDIR=$repo
 
+"$repo/scripts/juce-tools-check.sh" "$build"
 cmake -S "$repo" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DVORLUND_TSAN=ON -DVORLUND_BUILD_PLUGIN=OFF \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null

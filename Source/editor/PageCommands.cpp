@@ -3,6 +3,7 @@
 #include "ParameterIds.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace vorlund::commands
@@ -65,6 +66,8 @@ juce::String keyOf (const juce::String& text, bool byDigits)
                     : text.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz");
 }
 
+bool isNaN (const juce::var& value) { return value.isDouble() && std::isnan (static_cast<double> (value)); }
+
 void call (const std::function<void()>& action)
 {
     if (action)
@@ -104,8 +107,15 @@ void setChoice (juce::AudioProcessorValueTreeState& parameters, const char* para
 
 void dispatch (const juce::var& payload, juce::AudioProcessorValueTreeState& parameters, const PageActions& actions)
 {
-    const auto bind = payload.getProperty ("bind", {}).toString();
+    const auto bindValue = payload.getProperty ("bind", {});
     const auto value = payload.getProperty ("value", {});
+
+    // NaN is nothing the page's JSON can carry, and JUCE's text form of it is
+    // undefined: such an event is dropped.
+    if (isNaN (bindValue) || isNaN (value))
+        return;
+
+    const auto bind = bindValue.toString();
 
     const auto* route = findRoute (bind);
     if (route == nullptr)

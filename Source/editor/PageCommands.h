@@ -16,8 +16,8 @@ struct PageActions
     std::function<void (const juce::String& address)> openWebsite;
 };
 
-// Handles one event payload ({bind, value}). Anything unrecognised, or a value
-// that fits no choice, is dropped without a message.
+// Handles one event payload ({bind, value}). Anything unrecognised, a value
+// that fits no choice, or NaN, is dropped without a message.
 void dispatch (const juce::var& payload, juce::AudioProcessorValueTreeState& parameters, const PageActions& actions);
 
 // Sets an on/off parameter, notifying the host even when the value is unchanged.

@@ -1,15 +1,22 @@
 #include "LaneRouter.h"
 
+#include <utility>
+
 namespace vorlund
 {
 
-void LaneRouter::prepare (double sampleRate) noexcept
+void LaneRouter::prepare (double sampleRate, const LaneControls& controls) noexcept
 {
-    for (auto& gain : laneGain)
+    float targets[2];
+    targetsFor (controls, targets);
+
+    for (int lane = 0; lane < 2; ++lane)
     {
-        gain.reset (sampleRate, rampSeconds);
-        gain.setCurrentAndTargetValue (1.0f);
+        laneGain[lane].reset (sampleRate, rampSeconds);
+        laneGain[lane].setCurrentAndTargetValue (targets[lane]);
     }
+
+    startsAtTargets = true;
 }
 
 void LaneRouter::targetsFor (const LaneControls& controls, float (&targets)[2]) noexcept
@@ -32,8 +39,17 @@ void LaneRouter::route (juce::AudioBuffer<float>& buffer, const LaneControls& co
 {
     float targets[2];
     targetsFor (controls, targets);
-    laneGain[0].setTargetValue (targets[0]);
-    laneGain[1].setTargetValue (targets[1]);
+
+    if (std::exchange (startsAtTargets, false))
+    {
+        laneGain[0].setCurrentAndTargetValue (targets[0]);
+        laneGain[1].setCurrentAndTargetValue (targets[1]);
+    }
+    else
+    {
+        laneGain[0].setTargetValue (targets[0]);
+        laneGain[1].setTargetValue (targets[1]);
+    }
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();

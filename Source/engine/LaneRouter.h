@@ -16,11 +16,16 @@ class LaneRouter
 public:
     static constexpr double rampSeconds = 0.01;
 
-    // Both gains at 1.0 with no ramp running.
-    void prepare (double sampleRate) noexcept;
+    // Both gains at the values the controls give, with no ramp running: hosts
+    // prepare again on transport start, rate changes and offline bounces, and
+    // a muted lane must stay silent through that.
+    void prepare (double sampleRate, const LaneControls& controls) noexcept;
 
     // Updates the gain targets from the controls and routes channels 0 and 1
-    // (any further channel is left alone).
+    // (any further channel is left alone). The first call after a prepare sets
+    // the gains to its targets at once: some hosts deliver the session's
+    // parameter values only with the first block, and the stream starts there,
+    // so there is nothing to ramp from.
     void route (juce::AudioBuffer<float>& buffer, const LaneControls& controls) noexcept;
 
     const juce::SmoothedValue<float>& gain (int lane) const noexcept { return laneGain[lane == 0 ? 0 : 1]; }
@@ -30,6 +35,7 @@ public:
 
 private:
     juce::SmoothedValue<float> laneGain[2];
+    bool startsAtTargets = false;
 };
 
 } // namespace vorlund

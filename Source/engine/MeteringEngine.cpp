@@ -9,7 +9,8 @@ namespace vorlund
 
 MeteringEngine::MeteringEngine (MeterSnapshot& snapshot) noexcept : meters (snapshot) {}
 
-void MeteringEngine::prepare (double newSampleRate, int maximumBlockSize, int numInputChannels)
+void MeteringEngine::prepare (double newSampleRate, int maximumBlockSize, int numInputChannels,
+                              const LaneControls& controls)
 {
     sampleRate = newSampleRate;
     levelCoefficients = LevelCoefficients::forSampleRate (sampleRate);
@@ -17,7 +18,7 @@ void MeteringEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
     loudness.prepare (sampleRate, meters);
     truePeak.prepare (numInputChannels, maximumBlockSize);
     resetMeters();
-    router.prepare (sampleRate);
+    router.prepare (sampleRate, controls);
 }
 
 void MeteringEngine::resetMeters() noexcept

@@ -32,11 +32,12 @@ public:
     explicit MeteringEngine (MeterSnapshot& meters) noexcept;
 
     // Sizes storage, designs the filters for the rate, prepares the true-peak
-    // up-sampler for the channel count and block size, and returns every
-    // reading to its floor (except the last block's true peak). Allocates; not
-    // real-time. The snapshot's storage is sized at the first call and never
-    // moves afterwards.
-    void prepare (double sampleRate, int maximumBlockSize, int numInputChannels);
+    // up-sampler for the channel count and block size, returns every reading
+    // to its floor (except the last block's true peak), and starts the lane
+    // gains, without a ramp, where the controls in force put them. Allocates;
+    // not real-time. The snapshot's storage is sized at the first call and
+    // never moves afterwards.
+    void prepare (double sampleRate, int maximumBlockSize, int numInputChannels, const LaneControls& controls = {});
 
     // Real-time: measures the block exactly as delivered (levels, correlation,
     // K-weighted 100 ms blocks, then the block's true peak), then applies the

@@ -33,9 +33,10 @@ TEST_F (EditorWebViewTest, OpensAsAFixedWindowThatTheWebViewFills)
     // The embedding style is installed once, however often the wiring runs,
     // and pins the face over the whole view.
     EXPECT_TRUE (open.waitForText ("document.querySelectorAll('#hv-embedfix').length", "1"));
-    EXPECT_EQ (open.text ("(function(){var r=document.querySelector('[data-skin]').getBoundingClientRect();"
-                          "return [r.left,r.top,r.width,r.height].join(',');})()"),
-               "0,0,1024,512");
+    // WebKit gives the page the view's size a little after the view has it.
+    const auto faceBounds = "(function(){var r=document.querySelector('[data-skin]').getBoundingClientRect();"
+                            "return [r.left,r.top,r.width,r.height].join(',');})()";
+    EXPECT_TRUE (open.waitForText (faceBounds, "0,0,1024,512")) << open.text (faceBounds);
     EXPECT_EQ (open.text ("window.HV.productToken"), "vorlund");
 }
 
@@ -138,8 +139,8 @@ TEST_F (EditorWebViewTest, PageLoadedAgainLongAfterOpeningIsWiredWithTheCurrentV
     ASSERT_TRUE (open.waitUntilWired());
     EXPECT_TRUE (open.waitForText ("document.querySelector('[data-skin]').getAttribute('data-skin')", "dark"));
 
-    // Past every push window of the editor's first two seconds.
-    juce::Thread::sleep (2500);
+    // Past every push window of the editor's first ticks.
+    ASSERT_TRUE (open.waitUntilParameterPushesStop());
     setParameter (vorlund::ids::skin, 1.0f);
     ASSERT_EQ (open.run ("(window.vorlundOldPage=true,setTimeout(function(){location.reload();},50),true)"),
                juce::var (true));
@@ -229,17 +230,7 @@ TEST_F (EditorWebViewTest, ReopeningLoadsThePageAfreshWithCurrentParameters)
         EXPECT_EQ (first.text ("(window.vorlundMarker=7)"), "7");
 
         // Once its first window is over, the editor sends values only when one changes.
-        ASSERT_EQ (first.run ("(function(){window.pushes=0;var f=window.HV.setParam;window.HV.setParam=function(){"
-                              "window.pushes++;return f.apply(this,arguments);};return true;})()"),
-                   juce::var (true));
-        ASSERT_TRUE (waitFor (
-            [&]
-            {
-                const auto now = first.text ("window.pushes");
-                std::this_thread::sleep_for (1s);
-                return now == first.text ("window.pushes");
-            },
-            30s));
+        ASSERT_TRUE (first.waitUntilParameterPushesStop());
         EXPECT_EQ (first.text ("document.querySelector('[data-skin]').getAttribute('data-skin')"), "dark");
     }
 

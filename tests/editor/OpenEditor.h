@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <thread>
 
 // The host side of the web-view tests: a processor, its editor open in a
 // window under Xvfb, and the page inside it reached by script.
@@ -111,6 +113,23 @@ public:
                    });
     }
 
+    // The editor has stopped pushing parameter values: the page's pushes are
+    // counted until a second passes without one.
+    bool waitUntilParameterPushesStop()
+    {
+        const auto counting = run ("(function(){window.pushes=0;var f=window.HV.setParam;window.HV.setParam="
+                                   "function(){window.pushes++;return f.apply(this,arguments);};return true;})()");
+        return counting == juce::var (true)
+               && waitFor (
+                   [this]
+                   {
+                       const auto now = text ("window.pushes");
+                       std::this_thread::sleep_for (std::chrono::seconds (1));
+                       return now == text ("window.pushes");
+                   },
+                   std::chrono::seconds (30));
+    }
+
     bool waitForText (const juce::String& expression, const juce::String& expected,
                       std::chrono::milliseconds timeout = std::chrono::seconds (20))
     {
@@ -127,6 +146,18 @@ class EditorWebViewTest : public ::testing::Test
 {
 protected:
     void SetUp() override { processor.prepareToPlay (sampleRate, blockSize); }
+
+    // Hosts create and destroy a plug-in on the message thread, where its
+    // timers and asynchronous updates run.
+    void TearDown() override
+    {
+        onMessageThread (
+            [this]
+            {
+                owned.reset();
+                return 0;
+            });
+    }
 
     // A sine in both channels, as a host would play it.
     void play (double frequency, double dbfs, double seconds) { play (frequency, dbfs, dbfs, 0.0, seconds); }
@@ -172,7 +203,8 @@ protected:
 
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 512;
-    VorlundProcessor processor;
+    std::unique_ptr<VorlundProcessor> owned = onMessageThread ([] { return std::make_unique<VorlundProcessor>(); });
+    VorlundProcessor& processor = *owned;
     long long phase = 0;
 };
 

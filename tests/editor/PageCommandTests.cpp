@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -213,6 +215,10 @@ TEST_F (PageCommandTest, ValuesThatMatchNoChoiceChangeNothing)
         { event ("encoding", ""), "encoding ''" },
         { eventWithoutValue ("skin"), "skin without a value" },
         { event ("lufs.mode", "Shorter"), "lufs.mode 'Shorter'" },
+        { event ("vu.ref", std::nan ("")), "vu.ref NaN" },
+        { event ("mute.0", std::nan ("")), "mute.0 NaN" },
+        { event ("open.url", std::nan ("")), "open.url NaN" },
+        { event ("target", -std::numeric_limits<double>::infinity()), "target minus infinity" },
     };
     for (const auto& [payload, what] : cases)
         expectNothingHappensFor (payload, what);
@@ -230,6 +236,7 @@ TEST_F (PageCommandTest, UnrecognisedEventsAreDropped)
         { event ("", true), "an empty bind" },
         { event (juce::var(), true), "no bind" },
         { event (5, true), "a numeric bind" },
+        { event (std::nan (""), true), "a bind that is NaN" },
         { juce::var ("show.rms"), "a payload that is text" },
         { juce::var (juce::Array<juce::var> ({ juce::var ("show.rms"), juce::var (true) })),
           "a payload that is an array" },

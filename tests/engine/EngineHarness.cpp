@@ -11,13 +11,13 @@ EngineHarness::EngineHarness (double rate, int channels, int maximumBlockSize)
     prepare (rate, channels, maximumBlockSize);
 }
 
-void EngineHarness::prepare (double rate, int channels, int maximumBlockSize)
+void EngineHarness::prepare (double rate, int channels, int maximumBlockSize, const LaneControls& controls)
 {
     sampleRate = rate;
     numChannels = channels;
     position = 0;
     buffer.setSize (channels, std::max (maximumBlockSize, 1));
-    engine.prepare (rate, maximumBlockSize, channels);
+    engine.prepare (rate, maximumBlockSize, channels, controls);
 }
 
 const juce::AudioBuffer<float>& EngineHarness::processBlock (const Signal& signal, int numSamples,

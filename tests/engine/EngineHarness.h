@@ -25,7 +25,7 @@ class EngineHarness
 public:
     EngineHarness (double sampleRate, int numChannels = 2, int maximumBlockSize = 512);
 
-    void prepare (double sampleRate, int numChannels, int maximumBlockSize);
+    void prepare (double sampleRate, int numChannels, int maximumBlockSize, const LaneControls& controls = {});
 
     // Feeds numSamples of the signal; `after` runs after every host block with
     // the number of samples fed since the last prepare.

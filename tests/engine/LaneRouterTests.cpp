@@ -56,6 +56,8 @@ TEST_P (RampTest, MuteFadesTheLaneLinearlyOverTenMilliseconds)
     const auto muteLeft = controlsOf (Encoding::stereo, true, false, false, false);
     EngineHarness muted (rate, 2, 2048);
     EngineHarness plain (rate, 2, 2048);
+    muted.processBlock (constantPair(), 2048);
+    plain.processBlock (constantPair(), 2048);
 
     const auto& out = muted.processBlock (constantPair(), 2048, muteLeft);
     plain.processBlock (constantPair(), 2048);
@@ -81,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P (Rates, RampTest, ::testing::Values (48000.0, 44100.0, 
 TEST (LaneRouting, SwitchingBackMidRampReversesFromTheGainReached)
 {
     EngineHarness h (48000.0, 2, 1024);
+    h.processBlock (constantPair(), 1024);
     const auto& half = h.processBlock (constantPair(), 240, controlsOf (Encoding::stereo, true, false, false, false));
     // Float accumulation of the ramp steps leaves a few parts in a million.
     EXPECT_NEAR (half.getSample (0, 239) / inL, 0.5, 1.0e-4);
@@ -274,21 +277,82 @@ TEST (LaneRouting, EmptyBlocksMeasureNothingButFollowTheControls)
     EXPECT_FALSE (router.gain (1).isSmoothing());
 }
 
-TEST (LaneRouting, PrepareSetsBothGainsToUnityWithoutARamp)
+struct PrepareCase
 {
-    EngineHarness h (48000.0, 2, 512);
-    h.processBlock (constantPair(), 512, controlsOf (Encoding::stereo, true, true, false, false));
-    h.prepare (44100.0, 2, 512);
+    const char* name;
+    LaneControls controls;
+    float gain0;
+    float gain1;
+};
 
-    for (int lane = 0; lane < 2; ++lane)
+void PrintTo (const PrepareCase& c, std::ostream* os) { *os << c.name; }
+
+class PrepareTest : public ::testing::TestWithParam<PrepareCase>
+{
+protected:
+    static void expectGainsStandAt (const LaneRouter& router, float gain0, float gain1)
     {
-        EXPECT_EQ (h.engine.getLaneRouter().gain (lane).getCurrentValue(), 1.0f);
-        EXPECT_FALSE (h.engine.getLaneRouter().gain (lane).isSmoothing());
+        EXPECT_EQ (router.gain (0).getCurrentValue(), gain0);
+        EXPECT_EQ (router.gain (1).getCurrentValue(), gain1);
+        EXPECT_FALSE (router.gain (0).isSmoothing());
+        EXPECT_FALSE (router.gain (1).isSmoothing());
+    }
+};
+
+// Hosts prepare again on transport start, rate changes and offline bounces:
+// whatever the lanes did before, a lane muted now is silent from the first
+// sample, and the rest plays untouched.
+TEST_P (PrepareTest, GainsStartWhereTheControlsPutThemWithoutARamp)
+{
+    const auto& c = GetParam();
+    EngineHarness h (48000.0, 2, 512);
+    h.processBlock (constantPair(), 512, controlsOf (Encoding::stereo, true, false, false, true));
+    h.processBlock (constantPair(), 100);
+
+    h.prepare (44100.0, 2, 512, c.controls);
+    expectGainsStandAt (h.engine.getLaneRouter(), c.gain0, c.gain1);
+
+    const auto& out = h.processBlock (constantPair(), 512, c.controls);
+    EngineHarness settled (44100.0, 2, 512);
+    settled.processBlock (constantPair(), 512, c.controls);
+    const auto& expected = settled.processBlock (constantPair(), 512, c.controls);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (out.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Controls, PrepareTest,
+    ::testing::Values (
+        PrepareCase{ "nothing", controlsOf (Encoding::stereo, false, false, false, false), 1.0f, 1.0f },
+        PrepareCase{ "stereoMute0", controlsOf (Encoding::stereo, true, false, false, false), 0.0f, 1.0f },
+        PrepareCase{ "stereoMute1", controlsOf (Encoding::stereo, false, true, false, false), 1.0f, 0.0f },
+        PrepareCase{ "stereoSolo1", controlsOf (Encoding::stereo, false, false, false, true), 0.0f, 1.0f },
+        PrepareCase{ "midSideMute1", controlsOf (Encoding::midSide, false, true, false, false), 1.0f, 0.0f },
+        PrepareCase{ "monoMute0", controlsOf (Encoding::mono, true, false, false, false), 0.0f, 0.0f },
+        PrepareCase{ "monoSolo1Alone", controlsOf (Encoding::mono, false, false, false, true), 0.0f, 0.0f },
+        PrepareCase{ "bothMuted", controlsOf (Encoding::stereo, true, true, false, false), 0.0f, 0.0f }),
+    [] (const auto& row) { return std::string (row.param.name); });
+
+TEST (LaneRouting, FirstBlockAfterPrepareTakesItsControlsAtOnce)
+{
+    // As when a host sends the session's parameter values with the first block.
+    EngineHarness h (48000.0, 2, 512);
+    h.processBlock (constantPair(), 512);
+    h.prepare (48000.0, 2, 512);
+
+    const auto& first = h.processBlock (constantPair(), 512, controlsOf (Encoding::stereo, true, false, false, false));
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_EQ (first.getSample (0, i), 0.0f) << i;
+        ASSERT_EQ (first.getSample (1, i), inR) << i;
     }
 
-    // A mute already on when playback starts fades out rather than starting silent.
-    const auto& out = h.processBlock (constantPair(), 512, controlsOf (Encoding::stereo, true, false, false, false));
-    EXPECT_NEAR (out.getSample (0, 0), inL * 440.0f / 441.0f, 1.0e-6);
+    // Later switches ramp again.
+    const auto& second = h.processBlock (constantPair(), 240);
+    EXPECT_NEAR (second.getSample (0, 0), inL / 480.0f, 1.0e-6);
+    EXPECT_TRUE (h.engine.getLaneRouter().gain (0).isSmoothing());
 }
 
 } // namespace

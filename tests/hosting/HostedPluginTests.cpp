@@ -198,6 +198,55 @@ TEST_P (HostedPluginTest, StateSavedFromOneInstanceRestoresIntoAnother)
     }
 }
 
+// Hosts prepare again on transport start, rate changes and offline bounces; a
+// mute set before that holds from the first sample, and unmuting gives the
+// input back bit for bit.
+TEST_P (HostedPluginTest, MutedLaneStaysSilentAcrossPrepare)
+{
+    auto* mute = parameterNamed (*plugin, "Mute Lane 1");
+    ASSERT_NE (mute, nullptr);
+    juce::Random random (11);
+    juce::MidiBuffer midi;
+    const auto noise = [&random] (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+        return buffer;
+    };
+
+    for (const auto muted : { true, false })
+    {
+        SCOPED_TRACE (muted ? "muted" : "unmuted");
+        plugin->prepareToPlay (48000.0, 256);
+        auto playing = noise (256);
+        plugin->processBlock (playing, midi);
+        // Some formats (LV2) hand the change over with the next block.
+        mute->setValueNotifyingHost (muted ? 1.0f : 0.0f);
+        auto switching = noise (64);
+        plugin->processBlock (switching, midi);
+        plugin->releaseResources();
+
+        plugin->prepareToPlay (44100.0, 512);
+        auto buffer = noise (512);
+        const juce::AudioBuffer<float> input (buffer);
+        plugin->processBlock (buffer, midi);
+        plugin->releaseResources();
+
+        if (muted)
+        {
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (buffer.getSample (0, i), 0.0f) << "sample " << i;
+        }
+        else
+        {
+            EXPECT_EQ (std::memcmp (buffer.getReadPointer (0), input.getReadPointer (0), 512 * sizeof (float)), 0);
+        }
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (1), input.getReadPointer (1), 512 * sizeof (float)), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (FormatCase{ "VST3" }, FormatCase{ "LV2" }),
                           [] (const auto& instance) { return std::string (instance.param.name); });
 

@@ -1,4 +1,5 @@
 #include "BusesLayouts.h"
+#include "ParameterIds.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,76 @@ TEST_P (PassThroughTest, AudioLeavesUnchangedAndMidiIsIgnored)
 
 INSTANTIATE_TEST_SUITE_P (Layouts, PassThroughTest,
                           ::testing::Values (PassCase{ "Stereo", Set::stereo() }, PassCase{ "Mono", Set::mono() }),
+                          [] (const auto& instance) { return std::string (instance.param.name); });
+
+struct MuteCase
+{
+    const char* name;
+    Set layout;
+    const char* switchId; // null: nothing switched on
+    int silentChannel;    // -1: every channel passes untouched
+};
+
+void PrintTo (const MuteCase& c, std::ostream* os) { *os << c.name; }
+
+class MuteAcrossPrepareTest : public ::testing::TestWithParam<MuteCase>
+{
+};
+
+// Hosts prepare again on transport start, rate changes and offline bounces.
+TEST_P (MuteAcrossPrepareTest, SwitchedLaneIsSilentFromTheFirstSampleAfterPrepare)
+{
+    const auto& c = GetParam();
+    VorlundProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (vorlund::test::busesLayout (c.layout, c.layout)));
+    const int channels = c.layout.size();
+    juce::Random random (3);
+    juce::MidiBuffer midi;
+    const auto noise = [&] (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (channels, numSamples);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+        return buffer;
+    };
+
+    processor.prepareToPlay (48000.0, 256);
+    auto playing = noise (256);
+    processor.processBlock (playing, midi);
+    if (c.switchId != nullptr)
+        processor.parameters.getParameter (c.switchId)->setValueNotifyingHost (1.0f);
+    auto rampingDown = noise (64);
+    processor.processBlock (rampingDown, midi);
+
+    processor.prepareToPlay (44100.0, 512);
+    auto buffer = noise (512);
+    const juce::AudioBuffer<float> input (buffer);
+    processor.processBlock (buffer, midi);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        if (ch == c.silentChannel)
+        {
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), 0.0f) << "sample " << i;
+        }
+        else
+        {
+            EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), 512 * sizeof (float)), 0)
+                << "channel " << ch;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Switches, MuteAcrossPrepareTest,
+                          ::testing::Values (MuteCase{ "StereoMute0", Set::stereo(), vorlund::ids::mute0, 0 },
+                                             MuteCase{ "StereoMute1", Set::stereo(), vorlund::ids::mute1, 1 },
+                                             MuteCase{ "StereoSolo0", Set::stereo(), vorlund::ids::solo0, 1 },
+                                             MuteCase{ "MonoMute0", Set::mono(), vorlund::ids::mute0, 0 },
+                                             MuteCase{ "StereoNothingSwitched", Set::stereo(), nullptr, -1 },
+                                             MuteCase{ "MonoMute1LeavesTheOneChannel", Set::mono(), vorlund::ids::mute1,
+                                                       -1 }),
                           [] (const auto& instance) { return std::string (instance.param.name); });
 
 } // namespace

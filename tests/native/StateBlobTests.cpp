@@ -121,6 +121,8 @@ TEST (StateBlob, UnusableBlobsChangeNothing)
         { "broken xml", makeBlob ("<PARAMS><PARAM id=\"encoding\" value=") },
         { "not xml", makeBlob ("encoding=2") },
         { "other root", makeBlob (R"(<STATE><PARAM id="encoding" value="2.0"/></STATE>)") },
+        { "not UTF-8", makeBlob ("<PARAMS><PARAM id=\"encoding\" value=\"2.0\"/><X a=\"\xc3(\"/></PARAMS>") },
+        { "character cut by the end", makeBlob ("<PARAMS><PARAM id=\"encoding\" value=\"2.0\"/>\xf0\x9f") },
     };
 
     for (const auto& c : cases)
@@ -209,6 +211,41 @@ TEST (StateBlob, ChildWithoutValueRestoresTheDefault)
     setRaw (processor, "skin", 1);
     restore (processor, makeBlob (R"(<PARAMS><PARAM id="skin"/></PARAMS>)"));
     EXPECT_EQ (rawValue (processor, "skin"), 0.0f);
+}
+
+TEST (StateBlob, ProcessingInstructionAmidTextIsReadPast)
+{
+    // JUCE's parser once looped for ever on this.
+    VorlundProcessor processor;
+    restore (processor, makeBlob (R"(<PARAMS><PARAM id="skin" value="1.0"/><?x y?>text</PARAMS>)"));
+    EXPECT_EQ (rawValue (processor, "skin"), 1.0f);
+}
+
+TEST (StateBlob, AttributeGivenTwiceRestoresWhatItSavesAgain)
+{
+    // Never written by us, but a damaged session may hold it: the parameter
+    // and the next save must agree on one of the two.
+    const char* blobs[] = {
+        R"(<PARAMS><PARAM id="helpTooltips" value="0.0" value="2.0"/></PARAMS>)",
+        R"(<PARAMS><PARAM id="mute0" id="skin" value="1.0"/></PARAMS>)",
+        R"(<PARAMS><PARAM id="vuRef" value="3.0" base64:value="AAAA"/></PARAMS>)",
+    };
+    for (const auto* text : blobs)
+    {
+        SCOPED_TRACE (text);
+        VorlundProcessor processor;
+        restore (processor, makeBlob (text));
+        const auto saved = stateXmlOf (processor);
+
+        VorlundProcessor reopened;
+        restore (reopened, makeBlob (saved));
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+            EXPECT_EQ (rawValue (reopened, id.toRawUTF8()), rawValue (processor, id.toRawUTF8())) << id;
+        }
+        EXPECT_EQ (stateXmlOf (reopened), saved);
+    }
 }
 
 } // namespace
