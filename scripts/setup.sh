@@ -15,7 +15,7 @@ packages=(
   # the system copies of the libraries Debian strips from JUCE
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev libxdamage-dev
   xvfb xauth xfonts-base x11-apps imagemagick chromium ffmpeg openbox
   # page build
   nodejs
