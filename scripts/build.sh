@@ -17,11 +17,14 @@ cmake -S "$repo" -B "$build" -G Ninja \
 
 # The LV2 and VST3 steps load the plug-in to write its manifests, and the
 # linked web view needs an X display to load.
+# The manual and the package's documents are targets of their own (the manual
+# starts a browser); the installs and the package need them.
 build() {
+  local targets=(--target all vorlund_manual vorlund_package_docs)
   if [ -n "${DISPLAY:-}" ]; then
-    cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}"
+    cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}" "${targets[@]}"
   else
-    xvfb-run -a cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}"
+    xvfb-run -a cmake --build "$build" --parallel "${VORLUND_JOBS:-$(nproc)}" "${targets[@]}"
   fi
 }
 

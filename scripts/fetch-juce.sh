@@ -37,5 +37,18 @@ SRC
   mv "$juce_dir.tmp" "$juce_dir"
 fi
 
+# JUCE's web view loads WebKitGTK, GTK and GLib at run time by their
+# development-package names (libgtk-3.so ...), which exist only where the -dev
+# packages are installed. Load them by their runtime names, so that an
+# installed plug-in shows its editor with the runtime packages alone.
+webview=$juce_dir/modules/juce_gui_extra/native/juce_WebBrowserComponent_linux.cpp
+for soname in libwebkit2gtk-4.1.so.0 libjavascriptcoregtk-4.1.so.0 libsoup-3.0.so.0 \
+  libwebkit2gtk-4.0.so.37 libjavascriptcoregtk-4.0.so.18 libsoup-2.4.so.1 libgtk-3.so.0 libglib-2.0.so.0; do
+  devname=${soname%.so.*}.so
+  if grep -q "\"$devname\"" "$webview"; then
+    sed -i "s/\"$devname\"/\"$soname\"/" "$webview"
+  fi
+done
+
 mkdir -p "$repo/external"
 ln -sfn "$juce_dir" "$repo/external/JUCE"

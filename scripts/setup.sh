@@ -19,6 +19,8 @@ packages=(
   xvfb xauth xfonts-base x11-apps imagemagick chromium ffmpeg openbox
   # page build
   nodejs
+  # the manual, the man page and the Debian package and their checks
+  help2man poppler-utils qpdf lintian fakeroot
 )
 
 missing=()

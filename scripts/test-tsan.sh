@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the engine's thread-safety test with ThreadSanitizer (VORLUND_TSAN=ON)
-# in its own build directory and runs it: the audio thread against a reader
-# thread that calls every read-out and resets the true-peak hold. The engine
-# alone is configured (VORLUND_BUILD_PLUGIN=OFF), so none of JUCE's GUI code is
-# compiled for it.
+# Builds the thread tests with ThreadSanitizer (VORLUND_TSAN=ON) in their own
+# build directory and runs them: the engine's audio thread against a reader
+# thread that calls every read-out and resets the true-peak hold, and the
+# analyzer's workers and read-ahead thread on real files. The engine and the
+# analyzer alone are configured (VORLUND_BUILD_PLUGIN=OFF), so none of JUCE's
+# GUI code is compiled for them.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_TSAN_BUILD_DIR:-$repo/build-tsan}
@@ -15,13 +16,17 @@ export CCACHE_BASEDIR=$repo
 cmake -S "$repo" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DVORLUND_TSAN=ON -DVORLUND_BUILD_PLUGIN=OFF \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$build" --target vorlund_engine_thread_tests --parallel "${VORLUND_JOBS:-2}"
+cmake --build "$build" --target vorlund_engine_thread_tests vorlund_analyzer_tests --parallel "${VORLUND_JOBS:-2}"
 
 # Any report fails the run. TSan's shadow memory needs the classic address
 # layout, which high ASLR entropy on newer kernels can break.
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=0 exitcode=66 ${TSAN_OPTIONS:-}"
-test_binary="$build/tests/engine/vorlund_engine_thread_tests"
-if setarch "$(uname -m)" -R true 2>/dev/null; then
-  exec setarch "$(uname -m)" -R "$test_binary"
-fi
-exec "$test_binary"
+run() {
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    setarch "$(uname -m)" -R "$@"
+  else
+    "$@"
+  fi
+}
+run "$build/tests/engine/vorlund_engine_thread_tests"
+run "$build/tests/analyzer/vorlund_analyzer_tests" --gtest_filter='Files/ReadAhead.*:SeveralFiles.*'

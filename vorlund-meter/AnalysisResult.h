@@ -41,6 +41,8 @@ struct AnalysisResult
     {
         return sampleRate > 0.0 ? static_cast<double> (numFrames) / sampleRate : 0.0;
     }
+
+    bool operator== (const AnalysisResult&) const = default;
 };
 
 } // namespace vorlund::analyzer

@@ -10,15 +10,21 @@ namespace vorlund::analyzer
 
 namespace
 {
+// Registered in the constructor, so that the static below is set up once
+// under the guard of its initialisation: files are opened on several threads.
+struct SupportedFormats : juce::AudioFormatManager
+{
+    SupportedFormats()
+    {
+        registerFormat (new juce::WavAudioFormat(), true);
+        registerFormat (new juce::AiffAudioFormat(), false);
+        registerFormat (new juce::FlacAudioFormat(), false);
+    }
+};
+
 juce::AudioFormatManager& supportedFormats()
 {
-    static juce::AudioFormatManager formats;
-    if (formats.getNumKnownFormats() == 0)
-    {
-        formats.registerFormat (new juce::WavAudioFormat(), true);
-        formats.registerFormat (new juce::AiffAudioFormat(), false);
-        formats.registerFormat (new juce::FlacAudioFormat(), false);
-    }
+    static SupportedFormats formats;
     return formats;
 }
 

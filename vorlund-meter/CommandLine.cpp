@@ -126,11 +126,12 @@ juce::String usageText()
        vorlund-meter --demo [OPTIONS]
 
 Measures WAV, AIFF and FLAC files (mono or stereo, any sample rate from 8 to
-768 kHz) with Vorlund's own metering engine, fed in host-sized blocks, and
-prints per file: integrated loudness, maximum momentary and short-term
-loudness, loudness range (EBU Tech 3342), maximum true peak and overs, sample
-peak and RMS per channel, correlation, duration, and the deviation of the
-integrated loudness from a delivery target.
+768 kHz) with Vorlund's own metering engine, fed in host-sized blocks, several
+files at once (one per core), and prints per file, in the order given:
+integrated loudness, maximum momentary and short-term loudness, loudness range
+(EBU Tech 3342), maximum true peak and overs, sample peak and RMS per channel,
+correlation, duration, and the deviation of the integrated loudness from a
+delivery target.
 
 Options:
   --target LUFS       delivery target: -23 (EBU R128, the default), -14, -8 or
@@ -144,8 +145,9 @@ Options:
   --block-size N      host block size in samples (default 512, 16 to 8192);
                       overs are counted once per run of blocks above -1 dBTP,
                       as in the plug-in, so their count depends on it
-  --no-progress       no progress bar (it is drawn on standard error for files
-                      of 30 s or more, only when that is a terminal)
+  --no-progress       no progress bars (drawn on standard error, one line for
+                      each file of 30 s or more being analysed, only when that
+                      is a terminal)
   --demo              analyse a built-in demo programme generated in memory
   -h, --help          show this help
   --version           show the version

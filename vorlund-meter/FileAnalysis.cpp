@@ -2,8 +2,6 @@
 
 #include "ProgrammeAnalyser.h"
 
-#include <algorithm>
-
 namespace vorlund::analyzer
 {
 
@@ -13,22 +11,26 @@ namespace
 constexpr int framesPerRead = 1 << 15;
 } // namespace
 
-FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress)
+FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress,
+                                 StretchReader::Mode reading)
 {
     ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize);
-    juce::AudioBuffer<float> chunk (source.numChannels(), framesPerRead);
-    const juce::int64 total = source.numFrames();
+    StretchReader reader (source, framesPerRead, reading);
+    const auto total = static_cast<double> (source.numFrames());
+    juce::int64 analysed = 0;
 
-    for (juce::int64 position = 0; position < total; position += framesPerRead)
+    while (const auto stretch = reader.next())
     {
-        const int frames = static_cast<int> (std::min<juce::int64> (framesPerRead, total - position));
-        if (!source.read (chunk, position, frames))
-            return { std::nullopt, source.truncationReason() };
+        analyser.process (stretch->audio.getArrayOfReadPointers(), stretch->frames);
+        analysed += stretch->frames;
 
-        analyser.process (chunk.getArrayOfReadPointers(), frames);
         if (progress)
-            progress (static_cast<double> (position + frames) / static_cast<double> (total));
+            progress (static_cast<double> (analysed) / total);
     }
+
+    if (reader.failed())
+        return { std::nullopt, source.truncationReason() };
+
     return { analyser.finish(), {} };
 }
 

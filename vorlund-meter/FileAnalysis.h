@@ -2,6 +2,7 @@
 
 #include "AnalysisResult.h"
 #include "AudioFileSource.h"
+#include "StretchReader.h"
 
 #include <functional>
 #include <optional>
@@ -18,8 +19,11 @@ struct FileAnalysisOutcome
 // Called now and then with the fraction of the file analysed so far.
 using ProgressCallback = std::function<void (double fraction)>;
 
-// Reads the file from start to end through a ProgrammeAnalyser.
-FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress = {});
+// Reads the file from start to end through a ProgrammeAnalyser, decoding on
+// the caller's thread or one stretch ahead on a thread of its own; the
+// readings are the same either way.
+FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress = {},
+                                 StretchReader::Mode reading = StretchReader::Mode::onDemand);
 
 // The same for a programme already in memory (the demo, tests).
 AnalysisResult analyseBuffer (const juce::AudioBuffer<float>& programme, double sampleRate, int hostBlockSize);

@@ -15,8 +15,9 @@ struct MeterStreams
 };
 
 // The whole command: parses the arguments (without the program name),
-// analyses the demo and every file, prints the reports and one line per file
-// that could not be read, and returns the exit status.
-int runMeter (const std::vector<std::string>& arguments, MeterStreams streams);
+// analyses the demo and every file, several at once (`workers` of them, one
+// per core when 0), prints the reports in the order of the arguments and one
+// line per file that could not be read, and returns the exit status.
+int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, int workers = 0);
 
 } // namespace vorlund::analyzer

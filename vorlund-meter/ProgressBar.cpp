@@ -11,16 +11,17 @@ constexpr int barWidth = 30;
 constexpr int labelWidth = 32;
 constexpr double redrawInterval = 0.1;
 const char* const eraseLine = "\r\x1b[K";
+const char* const lineUp = "\x1b[A";
+const char* const eraseBelow = "\x1b[J";
 } // namespace
 
-ProgressBar::ProgressBar (std::ostream& out, const juce::String& name, Clock secondsClock)
-    : terminal (out), label (name), clock (std::move (secondsClock))
+ProgressBar::ProgressBar (std::ostream& out, Clock secondsClock) : terminal (out), clock (std::move (secondsClock))
 {
     if (!clock)
         clock = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
 }
 
-ProgressBar::~ProgressBar() { finish(); }
+ProgressBar::~ProgressBar() { erase(); }
 
 juce::String ProgressBar::render (const juce::String& name, double fraction)
 {
@@ -32,25 +33,49 @@ juce::String ProgressBar::render (const juce::String& name, double fraction)
            + juce::String (static_cast<int> (fraction * 100.0)).paddedLeft (' ', 3) + "%";
 }
 
-void ProgressBar::update (double fraction)
+void ProgressBar::update (const std::vector<Line>& lines, bool now)
 {
-    if (finished)
+    if (lines.empty())
+    {
+        erase();
         return;
-    const double now = clock();
-    if (drawn && now - lastDrawn < redrawInterval && fraction < 1.0)
+    }
+
+    const double time = clock();
+
+    if (linesDrawn > 0 && !now && time - lastDrawn < redrawInterval)
         return;
-    terminal << eraseLine << render (label, fraction) << std::flush;
-    lastDrawn = now;
-    drawn = true;
+
+    // The cursor stays at the end of the last line, so the first line is
+    // linesDrawn - 1 lines up.
+    juce::String text;
+
+    for (std::size_t i = 1; i < linesDrawn; ++i)
+        text << lineUp;
+
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text << eraseLine << render (lines[i].label, lines[i].fraction) << (i + 1 < lines.size() ? "\n" : "");
+
+    if (lines.size() < linesDrawn)
+        text << eraseBelow;
+
+    terminal << text << std::flush;
+    linesDrawn = lines.size();
+    lastDrawn = time;
 }
 
-void ProgressBar::finish()
+void ProgressBar::erase()
 {
-    if (finished)
+    if (linesDrawn == 0)
         return;
-    finished = true;
-    if (drawn)
-        terminal << eraseLine << std::flush;
+
+    juce::String text (eraseLine);
+
+    for (std::size_t i = 1; i < linesDrawn; ++i)
+        text << lineUp << eraseLine;
+
+    terminal << text << std::flush;
+    linesDrawn = 0;
 }
 
 } // namespace vorlund::analyzer

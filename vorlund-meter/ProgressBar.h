@@ -4,33 +4,42 @@
 
 #include <functional>
 #include <ostream>
+#include <vector>
 
 namespace vorlund::analyzer
 {
 
-// A one-line progress bar for a terminal: redrawn in place with a carriage
-// return, at most ten times a second, and erased when done so that it never
-// mixes with the report.
+// Progress bars on a terminal, one line per file being analysed: redrawn in
+// place at most ten times a second, and erased before anything else is
+// printed, so that they never mix with the reports.
 class ProgressBar
 {
 public:
     using Clock = std::function<double()>; // seconds
 
-    ProgressBar (std::ostream& terminal, const juce::String& label, Clock clock = {});
+    struct Line
+    {
+        juce::String label;
+        double fraction;
+    };
+
+    explicit ProgressBar (std::ostream& terminal, Clock clock = {});
     ~ProgressBar();
 
-    void update (double fraction);
-    void finish();
+    // Draws the lines in place of those drawn before, unless that drawing is
+    // less than a tenth of a second old; `now` draws regardless.
+    void update (const std::vector<Line>& lines, bool now = false);
+
+    // Removes the lines, leaving the cursor where the first one began.
+    void erase();
 
     static juce::String render (const juce::String& label, double fraction);
 
 private:
     std::ostream& terminal;
-    juce::String label;
     Clock clock;
-    double lastDrawn = -1.0;
-    bool drawn = false;
-    bool finished = false;
+    double lastDrawn = 0.0;
+    std::size_t linesDrawn = 0;
 };
 
 } // namespace vorlund::analyzer

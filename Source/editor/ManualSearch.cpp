@@ -3,6 +3,18 @@
 namespace vorlund::manual
 {
 
+Folders systemFolders (const juce::String& productName)
+{
+    using juce::File;
+    Folders folders{ File::getSpecialLocation (File::commonApplicationDataDirectory),
+                     File::getSpecialLocation (File::userApplicationDataDirectory),
+                     {} };
+#if JUCE_LINUX
+    folders.packageDocs = File ("/usr/share/doc").getChildFile (productName.toLowerCase());
+#endif
+    return folders;
+}
+
 juce::String fileName (const juce::String& productName) { return productName + " User Manual.pdf"; }
 
 juce::File candidateIn (const juce::File& applicationDataFolder, const juce::String& productName)
@@ -13,22 +25,30 @@ juce::File candidateIn (const juce::File& applicationDataFolder, const juce::Str
         .getChildFile (fileName (productName));
 }
 
-juce::File find (const juce::File& machineFolder, const juce::File& userFolder, const juce::String& productName)
+juce::Array<juce::File> candidates (const Folders& folders, const juce::String& productName)
 {
-    for (const auto& folder : { machineFolder, userFolder })
-    {
-        // A folder carrying the manual's name is not the manual.
-        const auto candidate = candidateIn (folder, productName);
+    juce::Array<juce::File> files;
+    for (const auto& folder : { folders.machineData, folders.userData })
+        if (folder != juce::File())
+            files.add (candidateIn (folder, productName));
+    if (folders.packageDocs != juce::File())
+        files.add (folders.packageDocs.getChildFile (fileName (productName)));
+    return files;
+}
+
+juce::File find (const Folders& folders, const juce::String& productName)
+{
+    // A folder carrying the manual's name is not the manual.
+    for (const auto& candidate : candidates (folders, productName))
         if (candidate.existsAsFile())
             return candidate;
-    }
     return {};
 }
 
-bool open (const juce::File& machineFolder, const juce::File& userFolder, const juce::String& productName,
+bool open (const Folders& folders, const juce::String& productName,
            const std::function<void (const juce::File&)>& openFile, std::ostream& errors)
 {
-    const auto manual = find (machineFolder, userFolder, productName);
+    const auto manual = find (folders, productName);
     if (manual == juce::File())
     {
         errors << "HALVORIN: no local manual found (" << fileName (productName).toStdString() << ")\n";

@@ -93,11 +93,10 @@ void WebUiEditor::onParamFromJs (juce::var payload)
 
 void WebUiEditor::openManual() const
 {
-    using juce::File;
+    const auto product = processorRef.getName();
     vorlund::manual::open (
-        File::getSpecialLocation (File::commonApplicationDataDirectory),
-        File::getSpecialLocation (File::userApplicationDataDirectory), processorRef.getName(),
-        [] (const File& manual) { manual.startAsProcess(); }, std::cerr);
+        vorlund::manual::systemFolders (product), product, [] (const juce::File& manual) { manual.startAsProcess(); },
+        std::cerr);
 }
 
 void WebUiEditor::openWebsite (const juce::String& url) const

@@ -29,8 +29,8 @@ class MeteringEngine
 public:
     explicit MeteringEngine (MeterSnapshot& meters) noexcept;
 
-    // Sizes storage, designs the filters for the rate, builds the true-peak
-    // oversampler for the channel count and block size, and returns every
+    // Sizes storage, designs the filters for the rate, prepares the true-peak
+    // up-sampler for the channel count and block size, and returns every
     // reading to its floor (except the last block's true peak). Allocates; not
     // real-time. The snapshot's storage is sized at the first call and never
     // moves afterwards.

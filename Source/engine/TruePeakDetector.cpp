@@ -7,25 +7,60 @@
 
 namespace vorlund
 {
+namespace
+{
+
+// A NaN compares false and is skipped. One running maximum per lane, the
+// lanes in the inner loop: that loop runs as vector code, where a single
+// running maximum would stay scalar (reordering its comparisons could change
+// how a NaN is treated).
+float peakMagnitude (const float* samples, int numSamples, float peak) noexcept
+{
+    constexpr int lanes = 32;
+    float lanePeaks[lanes] = {};
+    int i = 0;
+
+    for (; i + lanes <= numSamples; i += lanes)
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto magnitude = std::abs (samples[i + lane]);
+            lanePeaks[lane] = magnitude > lanePeaks[lane] ? magnitude : lanePeaks[lane];
+        }
+
+    for (; i < numSamples; ++i)
+    {
+        const auto magnitude = std::abs (samples[i]);
+        peak = magnitude > peak ? magnitude : peak;
+    }
+
+    for (const auto lanePeak : lanePeaks)
+        peak = std::max (peak, lanePeak);
+
+    return peak;
+}
+
+void copyZeroingNonFinite (const float* source, float* destination, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sample = source[i];
+        destination[i] = isFiniteSample (sample) ? sample : 0.0f;
+    }
+}
+
+} // namespace
 
 void TruePeakDetector::prepare (int numChannels, int maximumBlockSize)
 {
-    using Oversampling = juce::dsp::Oversampling<float>;
+    // Pieces short enough that the input and its up-sampled copy stay in the
+    // first-level cache.
+    constexpr int longestPiece = 256;
 
-    preparedChannels = std::max (1, numChannels);
-    preparedBlockSize = std::max (1, maximumBlockSize);
-
-    auto next = std::make_unique<Oversampling> (static_cast<size_t> (preparedChannels));
-    // The plain constructor starts with a pass-through stage; only the two
-    // half-band stages belong to the chain.
-    next->clearOversamplingStages();
-    next->addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, 0.05f, -90.0f, 0.06f, -75.0f);
-    next->addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, 0.1f, -80.0f, 0.12f, -65.0f);
-    next->initProcessing (static_cast<size_t> (preparedBlockSize));
-    next->reset();
-    oversampler = std::move (next);
-
-    finiteCopy.setSize (preparedChannels, preparedBlockSize, false, true, false);
+    upsampler.prepare (numChannels);
+    pieceLength = std::clamp (maximumBlockSize, 1, longestPiece);
+    finiteCopy.assign (static_cast<std::size_t> (pieceLength), 0.0f);
+    upsampled.assign (static_cast<std::size_t> (TruePeakUpsampler::factor * pieceLength), 0.0f);
+    prepared = true;
 }
 
 void TruePeakDetector::reset (MeterSnapshot& meters) noexcept
@@ -33,24 +68,28 @@ void TruePeakDetector::reset (MeterSnapshot& meters) noexcept
     meters.truePeakHoldDb.store (MeterSnapshot::emptyHoldDb, std::memory_order_relaxed);
     meters.overCount.store (0);
     meters.overActive.store (false, std::memory_order_relaxed);
-
-    if (oversampler != nullptr)
-        oversampler->reset();
+    upsampler.reset();
 }
 
 void TruePeakDetector::measure (const juce::AudioBuffer<float>& buffer, MeterSnapshot& meters) noexcept
 {
     constexpr auto relaxed = std::memory_order_relaxed;
 
-    if (oversampler == nullptr)
+    if (!prepared)
     {
         // Unprepared: fall back to the sample peak, and leave hold and overs alone.
         meters.truePeakDb.store (std::max (meters.peakDb (0), meters.peakDb (1)), relaxed);
         return;
     }
 
-    const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
-    const auto peak = oversampledPeak (buffer, numChannels);
+    const auto numChannels = std::min (buffer.getNumChannels(), upsampler.getNumChannels());
+    float peak = 0.0f;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        peak = std::max (peak, upsampledPeak (buffer.getReadPointer (channel), channel, buffer.getNumSamples()));
+
+    // Finite input near the float limit can overflow in the filters.
+    peak = std::min (peak, std::numeric_limits<float>::max());
     const auto truePeakDb = static_cast<float> (amplitudeToDb (peak));
     meters.truePeakDb.store (truePeakDb, relaxed);
 
@@ -65,45 +104,19 @@ void TruePeakDetector::measure (const juce::AudioBuffer<float>& buffer, MeterSna
     meters.overActive.store (over, relaxed);
 }
 
-float TruePeakDetector::oversampledPeak (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+float TruePeakDetector::upsampledPeak (const float* samples, int channel, int numSamples) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
     float peak = 0.0f;
 
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    for (int start = 0; start < numSamples; start += pieceLength)
     {
-        const auto length = std::min (preparedBlockSize, numSamples - start);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const auto* in = buffer.getReadPointer (channel, start);
-            auto* out = finiteCopy.getWritePointer (channel);
-
-            for (int i = 0; i < length; ++i)
-                out[i] = isFiniteSample (in[i]) ? in[i] : 0.0f;
-        }
-
-        const auto piece = juce::dsp::AudioBlock<const float> (finiteCopy)
-                               .getSubsetChannelBlock (0, static_cast<size_t> (numChannels))
-                               .getSubBlock (0, static_cast<size_t> (length));
-        const auto up = oversampler->processSamplesUp (piece);
-
-        for (size_t channel = 0; channel < static_cast<size_t> (numChannels) && channel < up.getNumChannels();
-             ++channel)
-        {
-            const auto* samples = up.getChannelPointer (channel);
-
-            // A NaN compares false and is skipped.
-            for (size_t i = 0; i < up.getNumSamples(); ++i)
-            {
-                const auto magnitude = std::abs (samples[i]);
-                peak = magnitude > peak ? magnitude : peak;
-            }
-        }
+        const auto length = std::min (pieceLength, numSamples - start);
+        copyZeroingNonFinite (samples + start, finiteCopy.data(), length);
+        upsampler.process (channel, finiteCopy.data(), upsampled.data(), length);
+        peak = peakMagnitude (upsampled.data(), TruePeakUpsampler::factor * length, peak);
     }
 
-    // Finite input near the float limit can overflow in the filters.
-    return std::min (peak, std::numeric_limits<float>::max());
+    return peak;
 }
 
 } // namespace vorlund

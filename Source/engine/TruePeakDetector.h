@@ -1,11 +1,11 @@
 #pragma once
 
 #include "MeterSnapshot.h"
+#include "TruePeakUpsampler.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
-#include <memory>
+#include <vector>
 
 namespace vorlund
 {
@@ -20,30 +20,33 @@ class TruePeakDetector
 public:
     static constexpr float overThresholdDb = -1.0f;
 
-    // Builds a new oversampler for the channel count and maximum block size
-    // (each at least 1). Allocates; not for the audio thread.
+    // Designs the up-sampler for the channel count (at least 1) and sizes the
+    // working pieces for the maximum block size. Allocates; not for the audio
+    // thread.
     void prepare (int numChannels, int maximumBlockSize);
 
-    // Clears the hold, the over counter and the oversampler's memory.
+    // Clears the hold, the over counter and the up-sampler's memory.
     void reset (MeterSnapshot& meters) noexcept;
 
     // Measures all channels (up to the prepared count) of a non-empty block.
-    // A block longer than the prepared maximum is oversampled in pieces, and a
-    // NaN or infinite sample is measured as silence.
+    // A block of any length is up-sampled in pieces, and a NaN or infinite
+    // sample is measured as silence.
     void measure (const juce::AudioBuffer<float>& buffer, MeterSnapshot& meters) noexcept;
 
     // Strictly above the threshold: exactly -1.0 dBTP is not an over.
     static bool isOver (float truePeakDb) noexcept { return truePeakDb > overThresholdDb; }
 
-    const juce::dsp::Oversampling<float>* getOversampler() const noexcept { return oversampler.get(); }
+    // Null until prepared.
+    const TruePeakUpsampler* getUpsampler() const noexcept { return prepared ? &upsampler : nullptr; }
 
 private:
-    float oversampledPeak (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    float upsampledPeak (const float* samples, int channel, int numSamples) noexcept;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    juce::AudioBuffer<float> finiteCopy; // the piece being measured, non-finite samples zeroed
-    int preparedChannels = 0;
-    int preparedBlockSize = 0;
+    TruePeakUpsampler upsampler;
+    std::vector<float> finiteCopy; // the piece being measured, non-finite samples zeroed
+    std::vector<float> upsampled;  // that piece four times over
+    int pieceLength = 0;
+    bool prepared = false;
 };
 
 } // namespace vorlund

@@ -2,11 +2,13 @@
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -100,6 +102,47 @@ void truePeakStereo48k (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
+// The same measurement with juce::dsp::Oversampling and the same two stages, as
+// the detector once did it: copy with non-finite samples zeroed, up-sample,
+// scan for the peak.
+void juceOversamplingTruePeakStereo48k (benchmark::State& state)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+    const auto blockSize = static_cast<int> (state.range (0));
+    Oversampling oversampler (2);
+    oversampler.clearOversamplingStages();
+    oversampler.addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, 0.05f, -90.0f, 0.06f, -75.0f);
+    oversampler.addOversamplingStage (Oversampling::filterHalfBandFIREquiripple, 0.1f, -80.0f, 0.12f, -65.0f);
+    oversampler.initProcessing (static_cast<size_t> (blockSize));
+    juce::AudioBuffer<float> finiteCopy (2, blockSize);
+    const auto& input = source();
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* in = input.getReadPointer (channel, start);
+            auto* out = finiteCopy.getWritePointer (channel);
+
+            for (int i = 0; i < blockSize; ++i)
+                out[i] = std::isfinite (in[i]) ? in[i] : 0.0f;
+        }
+
+        const auto up = oversampler.processSamplesUp (juce::dsp::AudioBlock<const float> (finiteCopy));
+        float peak = 0.0f;
+
+        for (size_t channel = 0; channel < up.getNumChannels(); ++channel)
+            for (size_t i = 0; i < up.getNumSamples(); ++i)
+                peak = std::max (peak, std::abs (up.getSample ((int) channel, (int) i)));
+
+        benchmark::DoNotOptimize (peak);
+        start = (start + blockSize) % (sourceFrames - blockSize);
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
 // libebur128 measuring momentary, short-term, integrated and true peak.
 void libebur128Stereo48k (benchmark::State& state)
 {
@@ -144,6 +187,7 @@ void integratedLufsFullHistory (benchmark::State& state)
 
 BENCHMARK (engineStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (truePeakStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
+BENCHMARK (juceOversamplingTruePeakStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (libebur128Stereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (integratedLufsFullHistory)->Unit (benchmark::kMicrosecond);
 
@@ -169,28 +213,36 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\nStereo 48 kHz, CPU time per sample frame (engine measures more: levels, correlation, "
-                     "routing):\n");
-        std::printf ("%8s %12s %22s %16s %22s\n", "block", "engine ns", "of which true peak ns", "libebur128 ns",
-                     "engine speed vs libebur128");
-
-        for (const auto size : blockSizes)
-        {
-            const auto engine = find ("engineStereo48k/" + std::to_string (size));
-            const auto truePeak = find ("truePeakStereo48k/" + std::to_string (size));
-            const auto reference = find ("libebur128Stereo48k/" + std::to_string (size));
-
-            if (engine > 0.0 && reference > 0.0)
-                std::printf ("%8d %12.2f %22.2f %16.2f %21.2fx\n", size, 1.0e3 * engine / size, 1.0e3 * truePeak / size,
-                             1.0e3 * reference / size, reference / engine);
-        }
+        printComparison ("Stereo 48 kHz (the engine measures more: levels, correlation, routing)", "engine",
+                         "engineStereo48k", "libebur128", "libebur128Stereo48k");
+        printComparison ("The true-peak stage alone (4x up-sampling and peak scan)", "true peak", "truePeakStereo48k",
+                         "with juce::dsp::Oversampling", "juceOversamplingTruePeakStereo48k");
     }
 
 private:
-    double find (const std::string& name) const
+    // One line per block size: both CPU times per sample frame, and how many
+    // times faster ours is.
+    void printComparison (const char* title, const std::string& ours, const std::string& oursBenchmark,
+                          const std::string& reference, const std::string& referenceBenchmark) const
     {
-        const auto found = cpuMicroseconds.find (name);
-        return found == cpuMicroseconds.end() ? 0.0 : found->second;
+        std::printf ("\n%s, CPU time per sample frame:\n", title);
+        std::printf ("%8s %16s %32s %12s\n", "block", (ours + " ns").c_str(), (reference + " ns").c_str(), "speed-up");
+
+        for (const auto size : blockSizes)
+        {
+            const auto oursNs = find (oursBenchmark, size);
+            const auto referenceNs = find (referenceBenchmark, size);
+
+            if (oursNs > 0.0 && referenceNs > 0.0)
+                std::printf ("%8d %16.2f %32.2f %11.2fx\n", size, oursNs, referenceNs, referenceNs / oursNs);
+        }
+    }
+
+    // Nanoseconds per sample frame, or 0 when the benchmark did not run.
+    double find (const std::string& name, int blockSize) const
+    {
+        const auto found = cpuMicroseconds.find (name + "/" + std::to_string (blockSize));
+        return found == cpuMicroseconds.end() ? 0.0 : 1.0e3 * found->second / blockSize;
     }
 
     std::map<std::string, double> cpuMicroseconds; // per iteration (one block)
@@ -200,9 +252,20 @@ private:
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
+    // On a shared machine the ratios hold best as medians of repetitions taken
+    // in random order; flags on the command line come later and win.
+    std::vector<char*> arguments{ argv[0] };
+    std::string defaults[] = { "--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                               "--benchmark_display_aggregates_only=true" };
 
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    for (auto& flag : defaults)
+        arguments.push_back (flag.data());
+
+    arguments.insert (arguments.end(), argv + 1, argv + argc);
+    auto count = static_cast<int> (arguments.size());
+    benchmark::Initialize (&count, arguments.data());
+
+    if (benchmark::ReportUnrecognizedArguments (count, arguments.data()))
         return 1;
 
     RatioReporter reporter;

@@ -7,10 +7,11 @@
 
 #include <gtest/gtest.h>
 
-namespace vorlund::analyzer::testing
+namespace vorlund::analyzer
 {
 namespace
 {
+using namespace vorlund::test;
 
 constexpr double rate = 48000.0;
 
@@ -160,4 +161,4 @@ INSTANTIATE_TEST_SUITE_P (Cases, Tech3341TruePeak,
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace
-} // namespace vorlund::analyzer::testing
+} // namespace vorlund::analyzer

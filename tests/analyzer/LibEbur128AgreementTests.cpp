@@ -11,10 +11,11 @@
 
 #include <functional>
 
-namespace vorlund::analyzer::testing
+namespace vorlund::analyzer
 {
 namespace
 {
+using namespace vorlund::test;
 
 struct AgreementCase
 {
@@ -98,4 +99,4 @@ INSTANTIATE_TEST_SUITE_P (GeneratedFiles, LibEbur128Agreement, ::testing::Values
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace
-} // namespace vorlund::analyzer::testing
+} // namespace vorlund::analyzer

@@ -1,3 +1,4 @@
+#include "ParamNames.h"
 #include "ReferenceMeter.h"
 
 #include <LoudnessBlockGrid.h>
@@ -74,7 +75,7 @@ TEST (LoudnessRange, AgreesWithLibebur128ForSteppedNoise)
     }
 
     // libebur128 takes a short-term reading every second from 3 s on.
-    const auto reference = testing::measureWithLibebur128 (programme, rate, 4800);
+    const auto reference = test::measureWithLibebur128 (programme, rate, 4800);
     std::vector<double> readings;
     for (size_t i = 0; i < reference.shortTermOnBlocks.size(); i += 10)
         readings.push_back (reference.shortTermOnBlocks[i]);
@@ -104,7 +105,8 @@ TEST_P (FineHop, DividesTheBlockAndStaysWithin10ms)
 
 INSTANTIATE_TEST_SUITE_P (Rates, FineHop,
                           ::testing::Values (HopCase{ 48000.0, 480 }, HopCase{ 44100.0, 441 }, HopCase{ 96000.0, 960 },
-                                             HopCase{ 22050.0, 147 }, HopCase{ 11025.0, 1 }, HopCase{ 8000.0, 80 }));
+                                             HopCase{ 22050.0, 147 }, HopCase{ 11025.0, 1 }, HopCase{ 8000.0, 80 }),
+                          [] (const auto& row) { return test::rateName (row.param.sampleRate); });
 
 } // namespace
 } // namespace vorlund::analyzer

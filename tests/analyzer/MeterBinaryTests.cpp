@@ -1,6 +1,6 @@
 // The built vorlund-meter as a user or a CI script runs it: messages, exit
 // codes, JSON and the progress bar.
-#include "ProcessRunner.h"
+#include "MeterBinary.h"
 #include "TestSignals.h"
 
 #include <gmock/gmock.h>
@@ -8,10 +8,11 @@
 
 #include <functional>
 
-namespace vorlund::analyzer::testing
+namespace vorlund::analyzer
 {
 namespace
 {
+using namespace vorlund::test;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -347,5 +348,22 @@ TEST_F (MeterBinary, ProgressBarOnlyOnATerminalAndOnlyForLongFiles)
     EXPECT_EQ (shortFile.err, "");
 }
 
+TEST_F (MeterBinary, ProgressShowsEachLongFileAndReportsFollowTheArguments)
+{
+    // The shorter file second, so that it may well finish first.
+    const auto first = pathOf (writeAudioFile (
+        folder.path(), "first", ProgrammeBuilder (rate, 2).noise (45.0, -20.0, 5).build(), rate, FileFormat::wav));
+    const auto second = pathOf (writeAudioFile (
+        folder.path(), "second", ProgrammeBuilder (rate, 1).sine (32.0, -20.0).build(), rate, FileFormat::flac));
+    const auto onTerminal = runMeterBinaryOnTerminal ({ first, second });
+
+    EXPECT_EQ (onTerminal.exitCode, 0);
+    EXPECT_THAT (onTerminal.err, HasSubstr ("first.wav "));
+    EXPECT_THAT (onTerminal.err, HasSubstr ("second.flac "));
+    EXPECT_EQ (onTerminal.err.substr (onTerminal.err.size() - 4), "\r\x1b[K");
+    ASSERT_NE (onTerminal.out.find ("second.flac"), std::string::npos);
+    EXPECT_LT (onTerminal.out.find ("first.wav"), onTerminal.out.find ("second.flac"));
+}
+
 } // namespace
-} // namespace vorlund::analyzer::testing
+} // namespace vorlund::analyzer

@@ -11,10 +11,11 @@
 #include <limits>
 #include <tuple>
 
-namespace vorlund::analyzer::testing
+namespace vorlund::analyzer
 {
 namespace
 {
+using namespace vorlund::test;
 
 constexpr double rate = 48000.0;
 
@@ -221,4 +222,4 @@ TEST (DemoProgramme, GivesNumbersWorthReading)
 }
 
 } // namespace
-} // namespace vorlund::analyzer::testing
+} // namespace vorlund::analyzer

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace vorlund::analyzer
 {
@@ -22,13 +25,13 @@ TEST (ProgressBar, RedrawsAtMostTenTimesASecondAndErasesItself)
     std::ostringstream terminal;
     double now = 0.0;
     {
-        ProgressBar bar (terminal, "x", [&now] { return now; });
-        bar.update (0.1);
+        ProgressBar bar (terminal, [&now] { return now; });
+        bar.update ({ { "x", 0.1 } });
         now = 0.05;
-        bar.update (0.2); // too soon
+        bar.update ({ { "x", 0.2 } }); // too soon
         now = 0.2;
-        bar.update (0.3);
-        bar.update (1.0); // the end is always drawn
+        bar.update ({ { "x", 0.3 } });
+        bar.update ({ { "x", 1.0 } }, true); // the end is drawn at once
     }
     const auto text = terminal.str();
     EXPECT_NE (text.find ("10%"), std::string::npos);
@@ -42,9 +45,78 @@ TEST (ProgressBar, NothingDrawnNothingErased)
 {
     std::ostringstream terminal;
     {
-        ProgressBar bar (terminal, "x");
+        ProgressBar bar (terminal);
+        bar.update ({});
     }
     EXPECT_EQ (terminal.str(), "");
+}
+
+// What a terminal shows after the text: the lines, with the cursor movements
+// and erasures applied.
+std::vector<std::string> screenAfter (const std::string& text)
+{
+    std::vector<std::string> screen (1);
+    std::size_t row = 0, column = 0;
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r')
+            column = 0;
+        else if (text[i] == '\n')
+        {
+            column = 0;
+            if (++row == screen.size())
+                screen.emplace_back();
+        }
+        else if (text.compare (i, 3, "\x1b[A") == 0)
+        {
+            row -= row > 0 ? 1 : 0;
+            i += 2;
+        }
+        else if (text.compare (i, 3, "\x1b[K") == 0)
+        {
+            screen[row].resize (std::min (screen[row].size(), column));
+            i += 2;
+        }
+        else if (text.compare (i, 3, "\x1b[J") == 0)
+        {
+            screen[row].resize (std::min (screen[row].size(), column));
+            screen.resize (row + 1);
+            i += 2;
+        }
+        else
+        {
+            screen[row].resize (std::max (screen[row].size(), column + 1), ' ');
+            screen[row][column++] = text[i];
+        }
+    }
+
+    while (screen.size() > 1 && screen.back().empty())
+        screen.pop_back();
+
+    return screen;
+}
+
+TEST (ProgressBar, ShowsEachFileOnItsOwnLineAndRedrawsInPlace)
+{
+    std::ostringstream terminal;
+    ProgressBar bar (terminal, [] { return 0.0; });
+
+    bar.update ({ { "a.wav", 0.5 } });
+    bar.update ({ { "a.wav", 0.75 }, { "b.wav", 0.25 }, { "c.wav", 0.0 } }, true);
+    EXPECT_EQ (screenAfter (terminal.str()),
+               (std::vector<std::string>{ ProgressBar::render ("a.wav", 0.75).toStdString(),
+                                          ProgressBar::render ("b.wav", 0.25).toStdString(),
+                                          ProgressBar::render ("c.wav", 0.0).toStdString() }));
+
+    // a.wav is reported: its line goes, the others move up.
+    bar.update ({ { "b.wav", 1.0 }, { "c.wav", 0.5 } }, true);
+    EXPECT_EQ (screenAfter (terminal.str()),
+               (std::vector<std::string>{ ProgressBar::render ("b.wav", 1.0).toStdString(),
+                                          ProgressBar::render ("c.wav", 0.5).toStdString() }));
+
+    bar.erase();
+    EXPECT_EQ (screenAfter (terminal.str()), std::vector<std::string> (1));
 }
 
 } // namespace

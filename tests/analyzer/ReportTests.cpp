@@ -1,3 +1,5 @@
+#include "ParamNames.h"
+
 #include <Report.h>
 
 #include <gmock/gmock.h>
@@ -92,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (VerdictCase{ -23.0, -23.0, 1.0, true }, VerdictCase{ -22.0, -23.0, 1.0, true },
                        VerdictCase{ -24.0, -23.0, 1.0, true }, VerdictCase{ -21.9, -23.0, 1.0, false },
                        VerdictCase{ -24.1, -23.0, 1.0, false }, VerdictCase{ -14.2, -14.0, 0.0, false },
-                       VerdictCase{ minusInf, -23.0, 20.0, false }));
+                       VerdictCase{ minusInf, -23.0, 20.0, false }),
+    [] (const auto& row)
+    {
+        const auto& c = row.param;
+        return test::numberName (c.integrated) + "_target_" + test::numberName (c.target) + "_tolerance_"
+               + test::numberName (c.tolerance);
+    });
 
 TEST (JsonReport, ParsesAndUsesNullForSilence)
 {

@@ -172,10 +172,7 @@ TEST_F (EditorWebViewTest, ClicksInThePageReachTheProcessor)
 
 TEST_F (EditorWebViewTest, ManualButtonWithoutAManualWritesOneLine)
 {
-    using juce::File;
-    if (vorlund::manual::find (File::getSpecialLocation (File::commonApplicationDataDirectory),
-                               File::getSpecialLocation (File::userApplicationDataDirectory), "Vorlund")
-        != File())
+    if (vorlund::manual::find (vorlund::manual::systemFolders ("Vorlund"), "Vorlund") != juce::File())
         GTEST_SKIP() << "a manual is installed on this machine; clicking would open it";
 
     EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);

@@ -8,14 +8,35 @@ namespace
 {
 namespace manual = vorlund::manual;
 
-// Two temporary folders standing in for the machine-wide and the per-user
-// application-data folders.
+enum class Place
+{
+    machine,
+    user,
+    package
+};
+
+// Three temporary folders standing in for the machine-wide and per-user
+// application-data folders and the package's documentation folder.
 class ManualSearchTest : public ::testing::Test
 {
 protected:
-    juce::File install (const juce::File& folder)
+    juce::File manualIn (Place place) const
     {
-        const auto file = manual::candidateIn (folder, "Vorlund");
+        switch (place)
+        {
+            case Place::machine:
+                return manual::candidateIn (folders.machineData, "Vorlund");
+            case Place::user:
+                return manual::candidateIn (folders.userData, "Vorlund");
+            case Place::package:
+                return folders.packageDocs.getChildFile ("Vorlund User Manual.pdf");
+        }
+        return {};
+    }
+
+    juce::File install (Place place) const
+    {
+        const auto file = manualIn (place);
         EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
         EXPECT_TRUE (file.replaceWithText ("%PDF-1.4\n"));
         return file;
@@ -24,7 +45,7 @@ protected:
     bool openManual()
     {
         return manual::open (
-            machine, user, "Vorlund", [this] (const juce::File& f) { opened.add (f); }, errors);
+            folders, "Vorlund", [this] (const juce::File& f) { opened.add (f); }, errors);
     }
 
     static juce::File freshFolder (const char* name)
@@ -32,20 +53,15 @@ protected:
         return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, {}, false);
     }
 
-    const juce::File machine = freshFolder ("vorlund-machine-data");
-    const juce::File user = freshFolder ("vorlund-user-data");
+    const manual::Folders folders{ freshFolder ("vorlund-machine-data"), freshFolder ("vorlund-user-data"),
+                                   freshFolder ("vorlund-package-docs") };
     juce::Array<juce::File> opened;
     std::ostringstream errors;
 
-    void SetUp() override
-    {
-        ASSERT_TRUE (machine.createDirectory().wasOk());
-        ASSERT_TRUE (user.createDirectory().wasOk());
-    }
     void TearDown() override
     {
-        machine.deleteRecursively();
-        user.deleteRecursively();
+        for (const auto& folder : { folders.machineData, folders.userData, folders.packageDocs })
+            folder.deleteRecursively();
     }
 };
 
@@ -56,31 +72,41 @@ TEST_F (ManualSearchTest, LooksInTheMakersDocumentationFolder)
                "/Library/Application Support/HALVORIN/Documentation/Vorlund User Manual.pdf");
 }
 
-TEST_F (ManualSearchTest, MachineWideInstallationWins)
+TEST_F (ManualSearchTest, MachineWideThenPerUserThenPackageDocumentation)
 {
-    const auto machineManual = install (machine);
-    install (user);
+    struct Case
+    {
+        std::vector<Place> installed;
+        Place opens;
+    };
+    const Case cases[] = {
+        { { Place::machine, Place::user, Place::package }, Place::machine },
+        { { Place::user, Place::package }, Place::user },
+        { { Place::machine, Place::package }, Place::machine },
+        { { Place::user }, Place::user },
+        { { Place::package }, Place::package },
+    };
+    for (const auto& c : cases)
+    {
+        TearDown();
+        for (auto place : c.installed)
+            install (place);
+        opened.clear();
 
-    EXPECT_TRUE (openManual());
-    EXPECT_EQ (opened, juce::Array<juce::File>{ machineManual });
+        EXPECT_TRUE (openManual());
+        EXPECT_EQ (opened, juce::Array<juce::File>{ manualIn (c.opens) });
+    }
     EXPECT_EQ (errors.str(), "");
-}
-
-TEST_F (ManualSearchTest, PerUserInstallationIsFoundAlone)
-{
-    const auto userManual = install (user);
-
-    EXPECT_TRUE (openManual());
-    EXPECT_EQ (opened, juce::Array<juce::File>{ userManual });
 }
 
 TEST_F (ManualSearchTest, AFolderWithTheManualsNameIsPassedOver)
 {
-    ASSERT_TRUE (manual::candidateIn (machine, "Vorlund").createDirectory().wasOk());
-    const auto userManual = install (user);
+    ASSERT_TRUE (manualIn (Place::machine).createDirectory().wasOk());
+    ASSERT_TRUE (manualIn (Place::user).createDirectory().wasOk());
+    const auto packaged = install (Place::package);
 
     EXPECT_TRUE (openManual());
-    EXPECT_EQ (opened, juce::Array<juce::File>{ userManual });
+    EXPECT_EQ (opened, juce::Array<juce::File>{ packaged });
 }
 
 TEST_F (ManualSearchTest, NoManualWritesOneLineAndOpensNothing)
@@ -93,9 +119,25 @@ TEST_F (ManualSearchTest, NoManualWritesOneLineAndOpensNothing)
 TEST_F (ManualSearchTest, EachRequestSearchesAfresh)
 {
     EXPECT_FALSE (openManual());
-    const auto userManual = install (user);
+    const auto packaged = install (Place::package);
     EXPECT_TRUE (openManual());
-    EXPECT_EQ (opened, juce::Array<juce::File>{ userManual });
+    EXPECT_EQ (opened, juce::Array<juce::File>{ packaged });
+}
+
+TEST_F (ManualSearchTest, SystemFoldersAddThePackagesDocumentationOnLinuxOnly)
+{
+    using juce::File;
+    const auto system = manual::systemFolders ("Vorlund");
+    EXPECT_EQ (system.machineData, File::getSpecialLocation (File::commonApplicationDataDirectory));
+    EXPECT_EQ (system.userData, File::getSpecialLocation (File::userApplicationDataDirectory));
+#if JUCE_LINUX
+    EXPECT_EQ (manual::candidates (system, "Vorlund").getLast().getFullPathName(),
+               "/usr/share/doc/vorlund/Vorlund User Manual.pdf");
+    EXPECT_EQ (manual::candidates (system, "Vorlund").size(), 3);
+#else
+    EXPECT_EQ (system.packageDocs, File());
+    EXPECT_EQ (manual::candidates (system, "Vorlund").size(), 2);
+#endif
 }
 
 } // namespace

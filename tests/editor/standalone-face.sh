@@ -29,9 +29,13 @@ cleanup() {
 trap cleanup EXIT
 
 # The editor's window: "Vorlund", 1024 x 512; prints its absolute position.
+# The tree is read whole before it is searched: a window that goes while
+# xwininfo walks the tree, or a reader that stops early, must not end the
+# script under errexit and pipefail.
 editor_position() {
-  xwininfo -root -tree 2>/dev/null |
-    awk '/"Vorlund": \("Vorlund" "Vorlund"\)/ && $0 ~ / 1024x512\+/ { print $NF; exit }'
+  local tree
+  tree=$(xwininfo -root -tree 2>/dev/null) || true
+  awk '/"Vorlund": \("Vorlund" "Vorlund"\)/ && $0 ~ / 1024x512\+/ && !found { print $NF; found = 1 }' <<<"$tree"
 }
 
 # Fraction of the editor's pixels near a colour.
@@ -41,7 +45,7 @@ fraction() {
 }
 
 position=
-for _ in $(seq 150); do
+for _ in $(seq 300); do
   position=$(editor_position)
   [ -n "$position" ] && break
   sleep 0.2
@@ -54,8 +58,12 @@ fi
 
 # The face is drawn once the page has loaded: mostly the dark skin's surface
 # (#2d2d2d), with the accent (#D4537E) on the selected controls.
-for _ in $(seq 60); do
-  import -window root "$shot"
+surface= accent=
+for _ in $(seq 120); do
+  if ! import -window root "$shot" 2>/dev/null; then
+    sleep 0.5
+    continue
+  fi
   surface=$(fraction '#2d2d2d')
   accent=$(fraction '#D4537E')
   if awk -v s="$surface" -v a="$accent" 'BEGIN { exit !(s > 0.4 && a > 0.002) }'; then

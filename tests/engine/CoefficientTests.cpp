@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ TEST_P (LevelCoefficientTest, AveragerAndFollowerFollowTheRate)
 INSTANTIATE_TEST_SUITE_P (Rates, LevelCoefficientTest,
                           ::testing::Values (LevelCoefficientCase{ 48000.0, 6.944203323477893e-05, 0.9999877451731303 },
                                              LevelCoefficientCase{ 44100.0, 7.558293333764787e-05,
-                                                                   0.9999866614201588 }));
+                                                                   0.9999866614201588 }),
+                          [] (const auto& row) { return rateName (row.param.sampleRate); });
 
 TEST (KWeightingCoefficients, MatchTheBs1770TableAt48k)
 {
@@ -102,7 +104,8 @@ TEST_P (KWeightingRateTest, ResponseMatchesThe48kCurve)
     EXPECT_NEAR (responseDb (k, sampleRate, 10000.0), 4.0, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, KWeightingRateTest, ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 192000.0));
+INSTANTIATE_TEST_SUITE_P (Rates, KWeightingRateTest, ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 192000.0),
+                          [] (const auto& row) { return rateName (row.param); });
 
 struct BlockLengthCase
 {
@@ -126,7 +129,8 @@ TEST_P (BlockLengthTest, HundredMillisecondsRoundedHalfAwayFromZero)
 INSTANTIATE_TEST_SUITE_P (Rates, BlockLengthTest,
                           ::testing::Values (BlockLengthCase{ 44100.0, 4410 }, BlockLengthCase{ 48000.0, 4800 },
                                              BlockLengthCase{ 96000.0, 9600 }, BlockLengthCase{ 11025.0, 1103 },
-                                             BlockLengthCase{ 5.0, 1 }));
+                                             BlockLengthCase{ 5.0, 1 }),
+                          [] (const auto& row) { return rateName (row.param.sampleRate); });
 
 TEST (EngineConstruction, StartsWithPassThroughCoefficients)
 {
@@ -139,19 +143,19 @@ TEST (EngineConstruction, StartsWithPassThroughCoefficients)
     EXPECT_EQ (engine.getKWeighting().preFilter.b0, 1.0);
     EXPECT_EQ (engine.getKWeighting().rlbFilter.a1, 0.0);
     EXPECT_EQ (engine.getLoudnessBlocks().getBlockLength(), 4800);
-    EXPECT_EQ (engine.getTruePeakDetector().getOversampler(), nullptr);
+    EXPECT_EQ (engine.getTruePeakDetector().getUpsampler(), nullptr);
     EXPECT_EQ (engine.getLaneRouter().gain (0).getCurrentValue(), 0.0f);
 }
 
-TEST (Oversampler, IsFourTimesWithTwoStagesForTheInputChannels)
+TEST (Upsampler, IsFourTimesForTheInputChannels)
 {
     for (const int channels : { 1, 2 })
     {
         EngineHarness h (48000.0, channels, 300);
-        const auto* oversampler = h.engine.getTruePeakDetector().getOversampler();
-        ASSERT_NE (oversampler, nullptr);
-        EXPECT_EQ (oversampler->getOversamplingFactor(), 4u);
-        EXPECT_EQ (oversampler->numChannels, static_cast<size_t> (channels));
+        const auto* upsampler = h.engine.getTruePeakDetector().getUpsampler();
+        ASSERT_NE (upsampler, nullptr);
+        EXPECT_EQ (TruePeakUpsampler::factor, 4);
+        EXPECT_EQ (upsampler->getNumChannels(), channels);
     }
 }
 

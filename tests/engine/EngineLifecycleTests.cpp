@@ -94,7 +94,7 @@ TEST (EngineLifecycle, SecondPrepareFollowsTheNewRateWithoutMovingStorage)
     EXPECT_EQ (h.engine.getKWeighting().rlbFilter.a2, expected.rlbFilter.a2);
     EXPECT_EQ (h.engine.getLevelCoefficients().rmsCoeff, LevelCoefficients::forSampleRate (44100.0).rmsCoeff);
     EXPECT_EQ (h.engine.getLoudnessBlocks().getBlockLength(), 4410);
-    EXPECT_EQ (h.engine.getTruePeakDetector().getOversampler()->numChannels, 1u);
+    EXPECT_EQ (h.engine.getTruePeakDetector().getUpsampler()->getNumChannels(), 1);
 
     // And it measures at the new rate.
     h.run (sine (44100.0, 997.0, dbToGain (-20.0)), 3 * 44100, { .hostBlock = 1024 });

@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ TEST_P (RampTest, MuteFadesTheLaneLinearlyOverTenMilliseconds)
     EXPECT_EQ (readingsOf (muted.meters), readingsOf (plain.meters));
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, RampTest, ::testing::Values (48000.0, 44100.0, 96000.0, 22050.0));
+INSTANTIATE_TEST_SUITE_P (Rates, RampTest, ::testing::Values (48000.0, 44100.0, 96000.0, 22050.0),
+                          [] (const auto& row) { return rateName (row.param); });
 
 TEST (LaneRouting, SwitchingBackMidRampReversesFromTheGainReached)
 {

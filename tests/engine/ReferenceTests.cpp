@@ -1,71 +1,12 @@
 #include "EngineHarness.h"
+#include "ReferenceMeter.h"
 
-#include <ebur128.h>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace vorlund::test
 {
 namespace
 {
-
-// libebur128 as an independent meter, fed the same two lanes (a mono bus's
-// one channel twice).
-class Reference
-{
-public:
-    explicit Reference (double sampleRate)
-        : state (ebur128_init (2, static_cast<unsigned long> (sampleRate),
-                               EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK))
-    {
-    }
-
-    ~Reference() { ebur128_destroy (&state); }
-
-    void add (const juce::AudioBuffer<float>& lanes, int numSamples)
-    {
-        interleaved.resize (static_cast<std::size_t> (2 * numSamples));
-        const auto right = lanes.getNumChannels() > 1 ? 1 : 0;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            interleaved[static_cast<std::size_t> (2 * i)] = lanes.getSample (0, i);
-            interleaved[static_cast<std::size_t> (2 * i + 1)] = lanes.getSample (right, i);
-        }
-
-        ebur128_add_frames_float (state, interleaved.data(), static_cast<std::size_t> (numSamples));
-    }
-
-    double momentary() const { return read (ebur128_loudness_momentary); }
-    double shortTerm() const { return read (ebur128_loudness_shortterm); }
-    double integrated() const { return read (ebur128_loudness_global); }
-
-    double truePeakDb() const
-    {
-        double highest = 0.0;
-
-        for (unsigned channel = 0; channel < 2; ++channel)
-        {
-            double peak = 0.0;
-            ebur128_true_peak (state, channel, &peak);
-            highest = std::max (highest, peak);
-        }
-
-        return 20.0 * std::log10 (highest);
-    }
-
-private:
-    double read (int (*function) (ebur128_state*, double*)) const
-    {
-        double value = 0.0;
-        function (state, &value);
-        return value;
-    }
-
-    ebur128_state* state;
-    std::vector<float> interleaved;
-};
 
 // Within 0.01 LU; a reading at or below the engine's -100 floor counts as the floor.
 void expectSameLoudness (float ours, double reference, const char* what, double seconds)
@@ -106,7 +47,8 @@ TEST_P (ReferenceTest, LoudnessAndTruePeakAgreeWithLibebur128)
     const auto rate = c.sampleRate;
     const auto signal = c.signal.make (rate, c.numChannels);
     EngineHarness h (rate, c.numChannels, 1000);
-    Reference reference (rate);
+    // libebur128 as an independent meter, fed the same lanes.
+    ReferenceMeter reference (rate, c.numChannels);
     const auto blockLength = h.engine.getLoudnessBlocks().getBlockLength();
     int momentaryChecks = 0, shortTermChecks = 0;
 
@@ -114,7 +56,7 @@ TEST_P (ReferenceTest, LoudnessAndTruePeakAgreeWithLibebur128)
     h.run (signal, std::llround (c.signal.seconds * rate), { .hostBlock = 1000, .cutAtLoudnessBlocks = true },
            [&] (std::int64_t position)
            {
-               reference.add (h.buffer, h.buffer.getNumSamples());
+               reference.add (h.buffer, 0, h.buffer.getNumSamples());
 
                if (position % blockLength != 0)
                    return;
@@ -124,25 +66,25 @@ TEST_P (ReferenceTest, LoudnessAndTruePeakAgreeWithLibebur128)
 
                if (blocks >= 4)
                {
-                   expectSameLoudness (h.meters.momentaryLufs(), reference.momentary(), "momentary", seconds);
-                   expectSameLoudness (h.meters.integratedLufs(), reference.integrated(), "integrated", seconds);
+                   expectSameLoudness (h.meters.momentaryLufs(), reference.momentaryLufs(), "momentary", seconds);
+                   expectSameLoudness (h.meters.integratedLufs(), reference.integratedLufs(), "integrated", seconds);
                    ++momentaryChecks;
                }
 
                if (blocks >= 30)
                {
-                   expectSameLoudness (h.meters.shortTermLufs(), reference.shortTerm(), "short-term", seconds);
+                   expectSameLoudness (h.meters.shortTermLufs(), reference.shortTermLufs(), "short-term", seconds);
                    ++shortTermChecks;
                }
            });
 
     EXPECT_GT (momentaryChecks, 0);
     EXPECT_GT (shortTermChecks, 0);
-    expectSameLoudness (h.meters.integratedLufs(), reference.integrated(), "integrated", c.signal.seconds);
+    expectSameLoudness (h.meters.integratedLufs(), reference.integratedLufs(), "integrated", c.signal.seconds);
 
     if (c.signal.bandLimited)
     {
-        EXPECT_NEAR (h.meters.truePeakHoldDb.load(), reference.truePeakDb(), 0.5);
+        EXPECT_NEAR (h.meters.truePeakHoldDb.load(), reference.truePeakDbtp(), 0.5);
     }
 }
 

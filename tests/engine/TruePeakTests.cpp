@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "ParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ TEST_P (OverThresholdTest, StrictlyAboveMinusOne)
 INSTANTIATE_TEST_SUITE_P (Levels, OverThresholdTest,
                           ::testing::Values (OverRule{ -1.0f, false }, OverRule{ -1.0001f, false },
                                              OverRule{ -0.9999f, true }, OverRule{ 3.0f, true },
-                                             OverRule{ -100.0f, false }));
+                                             OverRule{ -100.0f, false }),
+                          [] (const auto& row) { return numberName (row.param.truePeakDb) + "dBTP"; });
 
 // A 1 kHz tone whose level follows one value per host block.
 struct BlockLevels
@@ -138,7 +140,7 @@ TEST (TruePeak, MonoBusReadsItsOneChannel)
     mono.run (signal, 24000);
     stereo.run (signal, 24000);
 
-    ASSERT_EQ (mono.engine.getTruePeakDetector().getOversampler()->numChannels, 1u);
+    ASSERT_EQ (mono.engine.getTruePeakDetector().getUpsampler()->getNumChannels(), 1);
     EXPECT_EQ (mono.meters.truePeakDb.load(), stereo.meters.truePeakDb.load());
     EXPECT_EQ (mono.meters.truePeakHoldDb.load(), stereo.meters.truePeakHoldDb.load());
 }
@@ -205,7 +207,7 @@ TEST (TruePeak, BlockLongerThanPreparedIsMeasuredInPieces)
     EXPECT_EQ (whole.meters.truePeakHoldDb.load(), pieces.meters.truePeakHoldDb.load());
     EXPECT_GT (whole.meters.truePeakDb.load(), -3.0f);
 
-    // The oversampler's memory carries on from the pieces as from whole blocks.
+    // The up-sampler's memory carries on from the pieces as from whole blocks.
     whole.processBlock (signal, 200);
     pieces.processBlock (signal, 200);
     EXPECT_EQ (whole.meters.truePeakDb.load(), pieces.meters.truePeakDb.load());

@@ -1,4 +1,5 @@
-#include "../support/BusesLayouts.h"
+#include "BundlePaths.h"
+#include "BusesLayouts.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@ namespace
 struct FormatCase
 {
     const char* name;
-    const char* bundlePath;
 };
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& format, double sampleRate = 48000.0,
@@ -23,7 +23,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& format,
             continue;
 
         juce::OwnedArray<juce::PluginDescription> found;
-        pluginFormat->findAllTypesForFile (found, juce::File (format.bundlePath).getFullPathName());
+        pluginFormat->findAllTypesForFile (found,
+                                           juce::File (vorlund::hosting::bundlePath (format.name)).getFullPathName());
         if (found.isEmpty())
             return nullptr;
 
@@ -61,7 +62,7 @@ protected:
     void SetUp() override
     {
         plugin = loadPlugin (GetParam());
-        ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().bundlePath;
+        ASSERT_NE (plugin, nullptr) << "could not load " << vorlund::hosting::bundlePath (GetParam().name);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -74,6 +75,11 @@ TEST_P (HostedPluginTest, PresentsItsNameAndThirteenParameters)
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_EQ (plugin->getLatencySamples(), 0);
+    // The CMake project's version; LV2 has no version for hosts to read.
+    if (std::string_view (GetParam().name) == "VST3")
+    {
+        EXPECT_EQ (plugin->getPluginDescription().version, VORLUND_VERSION);
+    }
 
     const std::pair<const char*, const char*> rows[] = {
         { "Encoding", "Stereo" }, { "Peak Mode", "True-Peak" },  { "Show RMS", "On" },      { "Show Peak", "On" },
@@ -192,9 +198,7 @@ TEST_P (HostedPluginTest, StateSavedFromOneInstanceRestoresIntoAnother)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest,
-                          ::testing::Values (FormatCase{ "VST3", VORLUND_VST3_PATH },
-                                             FormatCase{ "LV2", VORLUND_LV2_PATH }),
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (FormatCase{ "VST3" }, FormatCase{ "LV2" }),
                           [] (const auto& instance) { return std::string (instance.param.name); });
 
 } // namespace

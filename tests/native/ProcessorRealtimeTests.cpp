@@ -1,5 +1,5 @@
-#include "../engine/AllocationCounter.h"
-#include "../support/BusesLayouts.h"
+#include "AllocationCounter.h"
+#include "BusesLayouts.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>

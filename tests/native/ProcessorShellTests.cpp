@@ -1,4 +1,4 @@
-#include "../support/BusesLayouts.h"
+#include "BusesLayouts.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>

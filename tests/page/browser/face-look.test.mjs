@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { finishTransitions, hexToRgb, openFace, push, readFace, screenshot, settle, waitForFace } from './face-helpers/face-page.mjs';
 import { assertLooksAsBefore } from './face-helpers/look.mjs';
+import { SCENES, takeScene } from './face-helpers/face-scenes.mjs';
 
 const TRACK = 806;
 const xS = (db) => ((db + 40) / 46) * TRACK;
@@ -325,5 +326,17 @@ describe('the look stays', () => {
       assert.equal(f.tip.title, '0 REF');
     };
     await assertLooksAsBefore(shot(show), 'chromium-midside-solo-tooltip.png');
+  });
+});
+
+// A state the look fixtures do not cover, saved for a person (and the manual) to look at.
+describe('screenshots', () => {
+  test('mono lane in sample-peak mode', async () => {
+    await takeScene(face.page, SCENES.monoSample);
+    const f = await readFace(face.page);
+    assert.deepEqual(f.lanes, ['MONO']);
+    assert.deepEqual(f.peak, [['MONO', '-9.2']]);
+    assert.equal(f.peakUnit, 'dB');
+    assert.equal(f.lufs, '-20.8');
   });
 });

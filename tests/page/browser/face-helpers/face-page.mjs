@@ -194,9 +194,9 @@ export async function finishTransitions(page) {
   await page.evaluate(() => Promise.allSettled(document.getAnimations().map((a) => a.finished)));
 }
 
-// The face alone, transitions finished; also saved under `name` when one is given.
-export async function screenshot(page, name) {
-  mkdirSync(screenshotDir, { recursive: true });
-  const face = page.locator('#vd-root');
-  return face.screenshot({ path: name ? join(screenshotDir, name) : undefined, animations: 'disabled' });
+// The face alone, transitions finished; also saved as `name` in `dir` when a name is given.
+export async function screenshot(page, name, dir = screenshotDir) {
+  const path = name ? join(dir, name) : undefined;
+  if (path) mkdirSync(dir, { recursive: true });
+  return page.locator('#vd-root').screenshot({ path, animations: 'disabled' });
 }

@@ -1,19 +1,16 @@
 #include "TestSignals.h"
 
-#include "../support/ButterworthLowPass.h"
+#include "ButterworthLowPass.h"
+#include "SignalGenerators.h"
 
 #include <cmath>
 
-namespace vorlund::analyzer::testing
+namespace vorlund::test
 {
 
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
-
-double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
-
-using LowPass = vorlund::test::ButterworthLowPass;
 } // namespace
 
 ProgrammeBuilder::ProgrammeBuilder (double sampleRate, int numChannels)
@@ -55,7 +52,7 @@ ProgrammeBuilder& ProgrammeBuilder::noise (double seconds, double rmsDbfs, std::
     for (int c = 0; c < channels; ++c)
     {
         juce::Random random (correlated ? seed : seed + 7919 * c);
-        LowPass filter (lowpassHz > 0.0 ? lowpassHz : 1.0, rate);
+        ButterworthLowPass filter (lowpassHz > 0.0 ? lowpassHz : 1.0, rate);
         std::vector<double> samples (static_cast<size_t> (frames));
         double sumOfSquares = 0.0;
         for (auto& sample : samples)
@@ -158,12 +155,12 @@ juce::AudioBuffer<float> readAudioFile (const juce::File& file)
 }
 
 TemporaryFolder::TemporaryFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("vorlund-analyzer-tests", "", false))
+    : folder (
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vorlund-tests", "", false))
 {
     folder.createDirectory();
 }
 
 TemporaryFolder::~TemporaryFolder() { folder.deleteRecursively(); }
 
-} // namespace vorlund::analyzer::testing
+} // namespace vorlund::test

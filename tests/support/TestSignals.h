@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vorlund::analyzer::testing
+namespace vorlund::test
 {
 
 // Builds a test programme section by section. Levels are in dBFS: a sine's
@@ -70,4 +70,4 @@ private:
     juce::File folder;
 };
 
-} // namespace vorlund::analyzer::testing
+} // namespace vorlund::test

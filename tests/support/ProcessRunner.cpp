@@ -11,14 +11,13 @@
 
 extern char** environ;
 
-namespace vorlund::analyzer::testing
+namespace vorlund::test
 {
 
 namespace
 {
-std::vector<char*> argvFor (const std::vector<std::string>& arguments, std::string& program)
+std::vector<char*> argvFor (std::string& program, const std::vector<std::string>& arguments)
 {
-    program = VORLUND_METER_BINARY;
     std::vector<char*> argv{ program.data() };
     for (const auto& argument : arguments)
         argv.push_back (const_cast<char*> (argument.c_str()));
@@ -29,7 +28,7 @@ std::vector<char*> argvFor (const std::vector<std::string>& arguments, std::stri
 int exitCodeOf (int status) { return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status); }
 } // namespace
 
-ProcessOutcome runMeterBinary (const std::vector<std::string>& arguments)
+ProcessOutcome runProcess (const std::string& programPath, const std::vector<std::string>& arguments)
 {
     TemporaryFolder folder;
     const auto outFile = folder.path().getChildFile ("stdout").getFullPathName().toStdString();
@@ -41,8 +40,8 @@ ProcessOutcome runMeterBinary (const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-    std::string program;
-    auto argv = argvFor (arguments, program);
+    std::string program = programPath;
+    auto argv = argvFor (program, arguments);
     pid_t pid = 0;
     ProcessOutcome outcome;
     if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
@@ -58,12 +57,12 @@ ProcessOutcome runMeterBinary (const std::vector<std::string>& arguments)
     return outcome;
 }
 
-ProcessOutcome runMeterBinaryOnTerminal (const std::vector<std::string>& arguments)
+ProcessOutcome runProcessOnTerminal (const std::string& programPath, const std::vector<std::string>& arguments)
 {
     TemporaryFolder folder;
     const auto outFile = folder.path().getChildFile ("stdout").getFullPathName().toStdString();
-    std::string program;
-    auto argv = argvFor (arguments, program);
+    std::string program = programPath;
+    auto argv = argvFor (program, arguments);
 
     int terminal = -1;
     const pid_t pid = forkpty (&terminal, nullptr, nullptr, nullptr);
@@ -99,4 +98,4 @@ ProcessOutcome runMeterBinaryOnTerminal (const std::vector<std::string>& argumen
     return outcome;
 }
 
-} // namespace vorlund::analyzer::testing
+} // namespace vorlund::test
