@@ -32,8 +32,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 

@@ -25,7 +25,7 @@ public:
     struct Count
     {
         std::int64_t rectangles = 0;
-        std::int64_t pixels = 0; // summed over rectangles; overlaps count twice
+        std::int64_t pixels = 0;                 // summed over rectangles; overlaps count twice
         std::map<Rectangle, int> timesRepainted; // kept only when asked for
     };
 
