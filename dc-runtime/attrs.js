@@ -29,19 +29,17 @@ function textOfValue(value) {
 }
 
 // A getter of an attribute's value from a scope: the value itself for a whole binding,
-// text for bindings among text, the literal text otherwise.
-function compileAttr(raw) {
+// text for bindings among text, the literal text otherwise. `nameOf` as for compileExpr.
+function compileAttr(raw, nameOf = scopeName) {
   const text = String(raw == null ? '' : raw);
   const parts = splitBindings(text);
   const exprs = parts.filter((p) => p.expr !== undefined);
   if (exprs.length === 0) return () => text;
-  if (exprs.length === 1 && parts.every((p) => p.expr !== undefined || isBlank(p.text))) {
-    const expr = exprs[0].expr;
-    return (scope) => resolve(scope, expr);
-  }
+  if (exprs.length === 1 && parts.every((p) => p.expr !== undefined || isBlank(p.text))) return compileExpr(exprs[0].expr, nameOf);
+  const pieces = parts.map((p) => (p.expr !== undefined ? compileExpr(p.expr, nameOf) : p.text));
   return (scope) => {
     let out = '';
-    for (const p of parts) out += p.expr !== undefined ? textOfValue(resolve(scope, p.expr)) : p.text;
+    for (const piece of pieces) out += typeof piece === 'function' ? textOfValue(piece(scope)) : piece;
     return out;
   };
 }

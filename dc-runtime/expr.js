@@ -61,48 +61,82 @@ function closingBracket(s, open) {
   return -1;
 }
 
-function resolvePath(scope, s) {
+const nothing = () => undefined;
+
+// The getter of a name at the head of a path: by default a property of the scope. A
+// template passes its own, which knows the names of the rows it is inside (compiler.js).
+function scopeName(name) {
+  return (scope) => (scope == null ? undefined : scope[name]);
+}
+
+// A getter for a path (name, .step, [expr] steps), or `nothing` when the text is no path.
+function compilePath(s, nameOf) {
   const head = IDENTIFIER.exec(s);
-  if (!head) return undefined;
-  let value = scope == null ? undefined : scope[head[0]];
+  if (!head) return nothing;
+  const first = nameOf(head[0]);
+  const steps = []; // a constant key, or a getter of the key
   let pos = head[0].length;
   while (pos < s.length) {
-    let key;
     const c = s.charAt(pos);
     if (c === '.') {
       const rest = s.slice(pos + 1);
       const step = IDENTIFIER.exec(rest) || DIGITS.exec(rest);
-      if (!step) return undefined;
-      key = step[0];
+      if (!step) return nothing;
+      steps.push({ key: step[0] });
       pos += 1 + step[0].length;
     } else if (c === '[') {
       const close = closingBracket(s, pos);
-      if (close < 0) return undefined;
-      key = resolve(scope, s.slice(pos + 1, close));
+      if (close < 0) return nothing;
+      steps.push({ keyOf: compileExpr(s.slice(pos + 1, close), nameOf) });
       pos = close + 1;
     } else {
-      return undefined;
+      return nothing;
     }
-    value = value == null ? undefined : value[key];
   }
-  return value;
+  return (scope) => {
+    let value = first(scope);
+    for (const step of steps) {
+      const key = step.keyOf ? step.keyOf(scope) : step.key;
+      value = value == null ? undefined : value[key];
+    }
+    return value;
+  };
+}
+
+// Compiles expression text once into a getter of its value from a scope: a template
+// is compiled once and rendered on every push, so the text is not parsed again.
+// `nameOf` gives the getter of a name at the head of a path (scopeName by default).
+function compileExpr(text, nameOf = scopeName) {
+  const s = String(text == null ? '' : text).trim();
+  if (s === '') return nothing;
+  if (wrappedInParens(s)) return compileExpr(s.slice(1, -1), nameOf);
+  const eq = findEquality(s);
+  if (eq) {
+    const left = compileExpr(s.slice(0, eq.at), nameOf);
+    const right = compileExpr(s.slice(eq.at + eq.op.length), nameOf);
+    return (scope) => compareWith(eq.op, left(scope), right(scope));
+  }
+  if (s.charAt(0) === '!') {
+    const operand = compileExpr(s.slice(1), nameOf);
+    return (scope) => !operand(scope);
+  }
+  const literal = literalOf(s);
+  if (literal) return () => literal.value;
+  return compilePath(s, nameOf);
+}
+
+// { value } for a literal (true, false, null, undefined, a number, a quoted string), else null.
+function literalOf(s) {
+  if (s === 'true') return { value: true };
+  if (s === 'false') return { value: false };
+  if (s === 'null') return { value: null };
+  if (s === 'undefined') return { value: undefined };
+  if (NUMBER.test(s)) return { value: Number(s) };
+  const q = s.charAt(0);
+  if (s.length >= 2 && (q === '"' || q === "'") && s.charAt(s.length - 1) === q) return { value: s.slice(1, -1) };
+  return null;
 }
 
 function resolve(scope, text) {
-  const s = String(text == null ? '' : text).trim();
-  if (s === '') return undefined;
-  if (wrappedInParens(s)) return resolve(scope, s.slice(1, -1));
-  const eq = findEquality(s);
-  if (eq) {
-    return compareWith(eq.op, resolve(scope, s.slice(0, eq.at)), resolve(scope, s.slice(eq.at + eq.op.length)));
-  }
-  if (s.charAt(0) === '!') return !resolve(scope, s.slice(1));
-  if (s === 'true') return true;
-  if (s === 'false') return false;
-  if (s === 'null') return null;
-  if (s === 'undefined') return undefined;
-  if (NUMBER.test(s)) return Number(s);
-  const q = s.charAt(0);
-  if (s.length >= 2 && (q === '"' || q === "'") && s.charAt(s.length - 1) === q) return s.slice(1, -1);
-  return resolvePath(scope, s);
+  return compileExpr(text)(scope);
 }

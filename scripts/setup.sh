@@ -17,7 +17,7 @@ packages=(
   # vorlund-meter's loudness graphs, and the font they are lettered in
   libcairo2-dev fonts-dejavu-core
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev libxdamage-dev
   xvfb xauth xfonts-base x11-apps x11-utils imagemagick chromium ffmpeg openbox
   # page build
   nodejs

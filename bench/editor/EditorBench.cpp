@@ -3,7 +3,9 @@
 // time of the whole process tree (this host, JUCE's web-view helper child and
 // WebKit's web and network processes) over a window is given as % of one
 // core, for the face with moving readings, the face with constant readings and
-// a trivial page in the same web view, with the ratios between them.
+// a trivial page in the same web view, with the ratios between them. Beside
+// the CPU it counts what the X server repaints in each window (ScreenDamage):
+// pixels per second, and rectangles per push of the meter script.
 //
 //   bench/editor/run-editor-bench.sh [options]   (a display and a window manager)
 //
@@ -14,12 +16,14 @@
 //   --no-transitions   diagnosis: the face without transitions and animations
 //   --no-shadows       diagnosis: the face without shadows, glows and filters
 //   --css TEXT         diagnosis: any further style for the face
+//   --rectangles N     diagnosis: the N rectangles repainted most often in each window
 //   --xserver-pid PID  also report the X server's CPU (not part of the tree)
 #include "BenchPages.h"
 #include "MessageThread.h"
 #include "MovingProgramme.h"
 #include "PluginProcessor.h"
 #include "ProcessTreeCpu.h"
+#include "ScreenDamage.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -54,6 +59,7 @@ struct Options
     bool noTransitions = false;
     bool noShadows = false;
     juce::String css;
+    int rectangles = 0;
     pid_t xserver = 0;
 };
 
@@ -75,6 +81,8 @@ bool parse (int argc, char** argv, Options& o)
             o.noShadows = true;
         else if (arg == "--css")
             o.css = next();
+        else if (arg == "--rectangles")
+            o.rectangles = next().getIntValue();
         else if (arg == "--xserver-pid")
             o.xserver = static_cast<pid_t> (next().getIntValue());
         else
@@ -130,24 +138,41 @@ private:
     std::thread thread;
 };
 
-// CPU seconds per role of the tree, and of the X server, over one window.
+// CPU seconds per role of the tree, and of the X server, over one window;
+// and the screen's repaints over the same window.
 struct Sample
 {
     std::map<std::string, double> percentByRole;
     double treePercent = 0.0;
     double xserverPercent = -1.0;
+    double pushesPerSecond = 0.0;
+    double repaintedPixelsPerSecond = 0.0;
+    double rectanglesPerPush = 0.0;
+    std::map<ScreenDamage::Rectangle, int> timesRepainted;
 };
 
-Sample measure (double seconds, pid_t xserver)
+// How many meter scripts the page has received, from the counter that
+// countPushes installs; negative when the page does not answer.
+using PushCounter = std::function<double()>;
+
+Sample measure (double seconds, pid_t xserver, ScreenDamage& damage, const PushCounter& pushes)
 {
     const auto self = getpid();
+    const auto pushesBefore = pushes();
+    damage.reset();
     const auto before = readProcesses();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
     const auto after = readProcesses();
     const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const auto repainted = damage.reset();
+    const auto pushed = pushes() - pushesBefore;
 
     Sample s;
+    s.pushesPerSecond = pushed / wall;
+    s.repaintedPixelsPerSecond = static_cast<double> (repainted.pixels) / wall;
+    s.rectanglesPerPush = pushed > 0 ? static_cast<double> (repainted.rectangles) / pushed : 0.0;
+    s.timesRepainted = repainted.timesRepainted;
     for (const auto& p : treeOf (self, after))
     {
         const auto earlier = before.find (p.pid);
@@ -179,11 +204,19 @@ double median (std::vector<double> values)
 class Bench
 {
 public:
-    explicit Bench (const Options& o) : options (o) { processor.prepareToPlay (sampleRate, blockSize); }
+    explicit Bench (const Options& o) : options (o), damage (o.rectangles > 0)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
 
     int run()
     {
         std::printf ("load average before: %s\n", loadAverage().c_str());
+        if (!damage.isWorking())
+        {
+            std::fprintf (stderr, "editor-bench: no DAMAGE extension on the display\n");
+            return 1;
+        }
         std::map<juce::String, std::vector<Sample>> results;
         bool measured = false;
         {
@@ -221,6 +254,7 @@ private:
             return false;
         }
         switchFeatures();
+        countPushes();
         showing = "face";
         return true;
     }
@@ -233,7 +267,7 @@ private:
                 if (!show (mode, audio))
                     return false;
                 std::this_thread::sleep_for (settleTime);
-                const auto s = measure (options.seconds, options.xserver);
+                const auto s = measure (options.seconds, options.xserver, damage, [this] { return pushes(); });
                 results[mode].push_back (s);
                 print (mode, round, s);
             }
@@ -262,6 +296,7 @@ private:
         }
         if (juce::String (page) == "face")
             switchFeatures();
+        countPushes();
         showing = page;
         return true;
     }
@@ -275,6 +310,21 @@ private:
                 return r.has_value() && static_cast<bool> (*r);
             },
             60s);
+    }
+
+    // Counts the meter scripts the page receives: each calls HV.setCorr once.
+    void countPushes()
+    {
+        evaluate (*web, "(function(){var h=window.HV;if(typeof h.benchPushes==='number')return true;"
+                        "var f=h.setCorr;h.benchPushes=0;"
+                        "h.setCorr=function(){h.benchPushes++;return f.apply(this,arguments);};return true;})()");
+    }
+
+    double pushes()
+    {
+        const auto r = evaluate (*web, "window.HV.benchPushes");
+        const auto isNumber = r.has_value() && (r->isInt() || r->isInt64() || r->isDouble());
+        return isNumber ? static_cast<double> (*r) : -1.0;
     }
 
     void switchFeatures()
@@ -330,8 +380,24 @@ private:
         }
         if (s.xserverPercent >= 0.0)
             std::printf ("; X server %.1f", s.xserverPercent);
-        std::printf (")\n");
+        std::printf (")\n          repainted %7.3f Mpx/s, %.1f rectangles per push, %.1f pushes/s\n",
+                     s.repaintedPixelsPerSecond / 1e6, s.rectanglesPerPush, s.pushesPerSecond);
+        printRectangles (s);
         std::fflush (stdout);
+    }
+
+    void printRectangles (const Sample& s) const
+    {
+        std::vector<std::pair<int, ScreenDamage::Rectangle>> often;
+        for (const auto& [rectangle, times] : s.timesRepainted)
+            often.emplace_back (times, rectangle);
+        std::sort (often.begin(), often.end(), std::greater<>());
+        often.resize (std::min (often.size(), static_cast<size_t> (options.rectangles)));
+        for (const auto& [times, r] : often)
+        {
+            const auto [x, y, w, h] = r;
+            std::printf ("            %5d x  %4dx%-4d at %4d,%-4d\n", times, w, h, x, y);
+        }
     }
 
     void summarise (const std::map<juce::String, std::vector<Sample>>& results) const
@@ -339,11 +405,17 @@ private:
         std::map<juce::String, double> medians;
         for (const auto& [mode, samples] : results)
         {
-            std::vector<double> tree;
+            std::vector<double> tree, pixels, rectangles;
             for (const auto& s : samples)
+            {
                 tree.push_back (s.treePercent);
+                pixels.push_back (s.repaintedPixelsPerSecond);
+                rectangles.push_back (s.rectanglesPerPush);
+            }
             medians[mode] = median (tree);
-            std::printf ("median %-9s %6.1f %% of one core over %d x %.0f s\n", mode.toRawUTF8(), medians[mode],
+            std::printf ("median %-9s %6.1f %% of one core, repainted %7.3f Mpx/s, %.1f rectangles per push"
+                         " (%d x %.0f s)\n",
+                         mode.toRawUTF8(), medians[mode], median (pixels) / 1e6, median (rectangles),
                          static_cast<int> (samples.size()), options.seconds);
         }
         if (medians.count ("reference") == 0 || medians.at ("reference") <= 0.0)
@@ -360,6 +432,7 @@ private:
     static constexpr const char* referenceLoaded = "!!document.getElementById('ref-figure')";
 
     Options options;
+    ScreenDamage damage;
     VorlundProcessor processor;
     std::unique_ptr<juce::DocumentWindow> window;
     juce::WebBrowserComponent* web = nullptr;
@@ -380,7 +453,7 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr,
                       "usage: vorlund_editor_bench [--seconds N] [--rounds N] [--modes moving,constant,reference]"
-                      " [--no-transitions] [--no-shadows] [--css TEXT] [--xserver-pid PID]\n");
+                      " [--no-transitions] [--no-shadows] [--css TEXT] [--rectangles N] [--xserver-pid PID]\n");
         return 2;
     }
 
