@@ -16,6 +16,8 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
   # vorlund-meter's loudness graphs, and the font they are lettered in
   libcairo2-dev fonts-dejavu-core
+  # the sanitized build and the fuzz targets (clang's runtimes and symbolizer)
+  clang libclang-rt-14-dev llvm
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev libxdamage-dev
   xvfb xauth xfonts-base x11-apps x11-utils imagemagick chromium ffmpeg openbox

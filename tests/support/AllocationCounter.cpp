@@ -3,15 +3,12 @@
 #include <cstdlib>
 #include <new>
 
-// glibc's own entry points, which the replacements below forward to.
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-    void __libc_free (void*);
-}
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLUND_COUNT_THROUGH_SANITIZER_HOOKS 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 namespace
 {
@@ -31,7 +28,34 @@ void noteFree (void* pointer) noexcept
     if (counting && pointer != nullptr)
         ++freeCount;
 }
+} // namespace
 
+#ifdef VORLUND_COUNT_THROUGH_SANITIZER_HOOKS
+
+// AddressSanitizer owns the allocator and must see every allocation, so the
+// counter listens to its hooks instead of replacing the allocator.
+namespace
+{
+void allocationHook (const volatile void*, std::size_t) { noteAllocation(); }
+void freeHook (const volatile void* pointer) { noteFree (const_cast<void*> (pointer)); }
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (allocationHook, freeHook);
+} // namespace
+
+#else
+
+// glibc's own entry points, which the replacements below forward to.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
@@ -145,6 +169,8 @@ void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept
     noteFree (pointer);
     __libc_free (pointer);
 }
+
+#endif
 
 namespace vorlund::test
 {

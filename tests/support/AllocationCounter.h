@@ -5,7 +5,8 @@ namespace vorlund::test
 
 // Counts heap allocations and frees made by the calling thread while an
 // instance lives: global operator new/delete and the C allocator, which JUCE's
-// own buffers use, are both replaced in this test binary.
+// own buffers use, are both replaced in this test binary (under
+// AddressSanitizer, its allocator's hooks count them instead).
 class ScopedAllocationCounter
 {
 public:
