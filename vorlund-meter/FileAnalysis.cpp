@@ -2,13 +2,23 @@
 
 #include "ProgrammeAnalyser.h"
 
+#include <algorithm>
+
 namespace vorlund::analyzer
 {
 
 namespace
 {
 // Large enough to keep file reads efficient, small enough to stay in cache.
-constexpr int framesPerRead = 1 << 15;
+constexpr int preferredFramesPerRead = 1 << 15;
+
+// Whole host blocks per read, so that every block reaches the engine whole,
+// as a host would deliver it, whatever the block size.
+int framesPerRead (int hostBlockSize)
+{
+    const auto blockSize = std::max (1, hostBlockSize);
+    return std::max (1, preferredFramesPerRead / blockSize) * blockSize;
+}
 } // namespace
 
 FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress,
@@ -16,7 +26,7 @@ FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, con
 {
     ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize, keepsSeries,
                                 source.surroundLayout());
-    StretchReader reader (source, framesPerRead, reading);
+    StretchReader reader (source, framesPerRead (hostBlockSize), reading);
     const auto total = static_cast<double> (source.numFrames());
     juce::int64 analysed = 0;
 

@@ -187,9 +187,9 @@ TEST_F (TimeSeries, CsvRowsAreTheEngineReadingsAtEachBlockClose)
     const auto rows = parseCsv (csv.loadFileAsString());
     const auto reference = engineReadings (readAudioFile (file));
     ASSERT_EQ (reference.size(), 80u);
-    // The true peak is checked where the host blocks are known to fall (below):
-    // the file is read in stretches that end host blocks early.
-    expectRowsMatch (rows, reference, false);
+    // 480 does not divide the file's read size: host blocks must still reach
+    // the engine whole, or the true peaks would fall differently.
+    expectRowsMatch (rows, reference, true);
     for (const auto& row : rows)
         EXPECT_EQ (row.file, juce::String (pathOf (file)));
 
