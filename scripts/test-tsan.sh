@@ -12,6 +12,9 @@ cache=${VORLUND_CACHE:-$HOME/.cache/vorlund}
 
 export CCACHE_DIR=${CCACHE_DIR:-$cache/ccache}
 export CCACHE_BASEDIR=$repo
+# Debug information carries the build folder; leaving it out of the cache key
+# lets another clone (CI's) reuse these objects.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 
 "$repo/scripts/juce-tools-check.sh" "$build"
 cmake -S "$repo" -B "$build" -G Ninja \
