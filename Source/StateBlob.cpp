@@ -29,6 +29,21 @@ void keepValuesOfMissingParameters (juce::AudioProcessorValueTreeState& paramete
     }
 }
 
+// The tree keeps each value as the blob wrote it ("1", "abc", or none at
+// all) while the parameter takes its own reading of it, and the next save
+// writes the blob's text or the value depending on what changed since. With
+// the values written back, the saved state depends on the values alone.
+void writeBackValues (juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* param : parameters.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (param))
+        {
+            auto child = parameters.state.getChildWithProperty ("id", withId->getParameterID());
+            if (child.isValid())
+                child.setProperty ("value", withId->convertFrom0to1 (withId->getValue()), nullptr);
+        }
+}
+
 // Whether every character up to the first zero byte (where JUCE's parser
 // stops) is whole UTF-8: a lead byte followed by all its continuation bytes.
 bool isWholeUtf8 (const char* text, int length)
@@ -100,6 +115,7 @@ void restoreState (juce::AudioProcessorValueTreeState& parameters, const void* d
 
     keepValuesOfMissingParameters (parameters, restored);
     parameters.replaceState (restored);
+    writeBackValues (parameters);
 }
 
 } // namespace vorlund
