@@ -9,6 +9,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace
@@ -93,6 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     std::ostringstream out, err;
     const auto status = vorlund::analyzer::runMeter (arguments, { out, err, false }, 1);
+
+    // For looking at what a seed or a finding gives.
+    if (std::getenv ("VORLUND_FUZZ_SHOW") != nullptr)
+        std::fprintf (stderr, "status %d\n--- out\n%s--- err\n%s", status, out.str().c_str(), err.str().c_str());
 
     if (err.str().empty())
     {

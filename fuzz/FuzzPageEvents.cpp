@@ -12,6 +12,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -229,7 +230,10 @@ void resetToDefaults (VorlundProcessor& processor)
 void dispatchAndCheck (const juce::var& event, juce::AudioProcessorValueTreeState& parameters,
                        const vorlund::commands::PageActions& actions, const int& actionsCalled)
 {
-    const auto* bind = findBind (event.getProperty ("bind", {}).toString());
+    // JUCE's text of a NaN is undefined behaviour; a NaN names no bind.
+    const auto bindValue = event.getProperty ("bind", {});
+    const bool isNaN = bindValue.isDouble() && std::isnan (static_cast<double> (bindValue));
+    const auto* bind = isNaN ? nullptr : findBind (bindValue.toString());
 
     const auto before = readValues (parameters);
     const auto actionsBefore = actionsCalled;

@@ -74,6 +74,12 @@ Harness& harness()
     return instance;
 }
 
+// A saved blob's XML text, for the messages.
+std::string xmlText (const juce::MemoryBlock& blob)
+{
+    return blob.getSize() > 8 ? std::string (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 9) : "";
+}
+
 // The blob saved from these values restores them, whatever the values were
 // before the restore.
 void checkRoundTrip (VorlundProcessor& processor, const ParameterValues& values, const juce::MemoryBlock& blob,
@@ -83,7 +89,9 @@ void checkRoundTrip (VorlundProcessor& processor, const ParameterValues& values,
     restore (processor, blob);
     checkParameters (processor.parameters, "restoring a saved blob");
     checkUnchanged (values, readValues (processor.parameters), nullptr, "restoring a saved blob");
-    require (saved (processor) == blob, "a restored blob saves differently");
+    const auto again = saved (processor);
+    require (again == blob, "a restored blob saves differently:\n" + xmlText (blob) + "\nthen ("
+                                + std::to_string (again.getSize()) + " bytes)\n" + xmlText (again));
 }
 } // namespace
 

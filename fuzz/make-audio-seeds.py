@@ -86,6 +86,18 @@ def flac(samples, channels, block=480):
     return out
 
 
+def wav8(frames, rate):
+    """8-bit mono, long enough (0.45 s) for an integrated loudness, yet small."""
+    import io
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(1)
+        w.setframerate(rate)
+        w.writeframes(bytes(128 + round(100 * math.sin(2 * math.pi * 440 * i / rate)) for i in range(frames)))
+    return out.getvalue()
+
+
 def main(folder):
     folder = pathlib.Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
@@ -96,6 +108,7 @@ def main(folder):
         "tone-mono.wav": b"0" + wav(mono, 1),
         "tone-stereo-json.wav": b"3" + wav(stereo, 2),
         "silence.wav": b"0" + wav(silence, 2),
+        "tone-8k-8bit.wav": b"0" + wav8(3600, 8000),
         "tone-mono.aif": b"1" + aiff(mono, 1),
         "tone-stereo-json.aif": b"4" + aiff(stereo, 2),
         "tone-mono.flac": b"2" + flac(mono, 1),
