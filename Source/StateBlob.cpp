@@ -35,13 +35,10 @@ void keepValuesOfMissingParameters (juce::AudioProcessorValueTreeState& paramete
 // the values written back, the saved state depends on the values alone.
 void writeBackValues (juce::AudioProcessorValueTreeState& parameters)
 {
-    for (auto* param : parameters.processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (param))
-        {
-            auto child = parameters.state.getChildWithProperty ("id", withId->getParameterID());
-            if (child.isValid())
-                child.setProperty ("value", withId->convertFrom0to1 (withId->getValue()), nullptr);
-        }
+    // Every child of a parameter's ID, a damaged blob's second one as well.
+    for (auto child : parameters.state)
+        if (auto* param = parameters.getParameter (child.getProperty ("id").toString()))
+            child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
 }
 
 // Whether every character up to the first zero byte (where JUCE's parser

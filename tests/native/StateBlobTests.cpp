@@ -223,6 +223,8 @@ TEST (StateBlob, ValueTextsSaveAsTheValuesTheyRestored)
         { R"(<PARAM id="skin" value="abc"/>)", R"(<PARAM id="skin" value="0.0"/>)" },
         { R"(<PARAM id="vuRef" value="2.6"/>)", R"(<PARAM id="vuRef" value="3.0"/>)" },
         { R"(<PARAM id="mute0" value="1"/>)", R"(<PARAM id="mute0" value="1.0"/>)" },
+        { R"(<PARAM id="skin" value="0.0"/><PARAM id="skin"/>)",
+          R"(<PARAM id="skin" value="0.0"/><PARAM id="skin" value="0.0"/>)" },
     };
     for (const auto& [child, saved] : cases)
     {
