@@ -89,11 +89,24 @@ double specialNumber (FuzzedDataProvider& input)
     return numbers[input.ConsumeIntegralInRange<std::size_t> (0, numbers.size() - 1)];
 }
 
+// Text as the web view hands it over: whole characters. JUCE takes UTF-8
+// unchecked, so bytes that are no UTF-8 become one character each.
+juce::String textOf (const std::string& bytes)
+{
+    if (juce::CharPointer_UTF8::isValidString (bytes.c_str(), static_cast<int> (bytes.size())))
+        return juce::String::fromUTF8 (bytes.c_str(), static_cast<int> (bytes.size()));
+
+    std::u32string characters (bytes.begin(), bytes.end());
+    for (auto& c : characters)
+        c &= 0xff;
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (characters.c_str())));
+}
+
 juce::String address (FuzzedDataProvider& input)
 {
     juce::String text (pick (input, schemes));
     text << pick (input, hostsNearTheSite);
-    text << juce::String::fromUTF8 (input.ConsumeRandomLengthString (64).c_str());
+    text << textOf (input.ConsumeRandomLengthString (64));
     return text;
 }
 
@@ -107,7 +120,7 @@ juce::var makeObject (FuzzedDataProvider& input, int depth)
     for (int i = 0; i < count && input.remaining_bytes() > 0; ++i)
     {
         const auto key = input.ConsumeBool() ? juce::String (input.ConsumeBool() ? "bind" : "value")
-                                             : juce::String::fromUTF8 (input.ConsumeRandomLengthString (16).c_str());
+                                             : textOf (input.ConsumeRandomLengthString (16));
         if (key.isNotEmpty())
             object->setProperty (key, makeValue (input, depth + 1));
     }
@@ -133,7 +146,7 @@ juce::var makeValue (FuzzedDataProvider& input, int depth)
         case 6:
             return specialNumber (input);
         case 7:
-            return juce::String::fromUTF8 (input.ConsumeRandomLengthString (1'000'000).c_str());
+            return textOf (input.ConsumeRandomLengthString (1'000'000));
         case 8:
             return juce::String (pick (input, knownBinds).name);
         case 9:
@@ -168,8 +181,7 @@ juce::var makeEvent (FuzzedDataProvider& input)
     if (input.ConsumeIntegralInRange (0, 7) != 0)
         object->setProperty ("value", makeValue (input, 1));
     if (input.ConsumeIntegralInRange (0, 3) == 0)
-        object->setProperty (juce::String::fromUTF8 (input.ConsumeRandomLengthString (16).c_str()) + "_",
-                             makeValue (input, 1));
+        object->setProperty (textOf (input.ConsumeRandomLengthString (16)) + "_", makeValue (input, 1));
     return event;
 }
 
@@ -270,8 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // The seeds are written that way; anything else builds events from the bytes.
     if (size > 0 && (data[0] == '{' || data[0] == '['))
     {
-        const auto parsed =
-            juce::JSON::parse (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size)));
+        const auto parsed = juce::JSON::parse (textOf (std::string (reinterpret_cast<const char*> (data), size)));
         if (auto* list = parsed.getArray())
         {
             for (const auto& event : *list)
