@@ -89,16 +89,40 @@ double specialNumber (FuzzedDataProvider& input)
     return numbers[input.ConsumeIntegralInRange<std::size_t> (0, numbers.size() - 1)];
 }
 
+// Whether the bytes are whole UTF-8 characters, none of them zero.
+bool isWholeUtf8 (const std::string& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size();)
+    {
+        const auto lead = static_cast<unsigned char> (bytes[i]);
+        const int continuations = lead == 0     ? -1
+                                  : lead < 0x80 ? 0
+                                  : lead < 0xc2 ? -1
+                                  : lead < 0xe0 ? 1
+                                  : lead < 0xf0 ? 2
+                                  : lead < 0xf5 ? 3
+                                                : -1;
+        if (continuations < 0 || i + static_cast<std::size_t> (continuations) >= bytes.size())
+            return false;
+        for (int k = 1; k <= continuations; ++k)
+            if ((static_cast<unsigned char> (bytes[i + static_cast<std::size_t> (k)]) & 0xc0) != 0x80)
+                return false;
+        i += static_cast<std::size_t> (continuations) + 1;
+    }
+    return true;
+}
+
 // Text as the web view hands it over: whole characters. JUCE takes UTF-8
-// unchecked, so bytes that are no UTF-8 become one character each.
+// unchecked, so bytes that are not whole UTF-8 become one character each.
 juce::String textOf (const std::string& bytes)
 {
-    if (juce::CharPointer_UTF8::isValidString (bytes.c_str(), static_cast<int> (bytes.size())))
+    if (isWholeUtf8 (bytes))
         return juce::String::fromUTF8 (bytes.c_str(), static_cast<int> (bytes.size()));
 
-    std::u32string characters (bytes.begin(), bytes.end());
-    for (auto& c : characters)
-        c &= 0xff;
+    std::u32string characters;
+    for (const auto byte : bytes)
+        if (byte != 0)
+            characters.push_back (static_cast<unsigned char> (byte));
     return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (characters.c_str())));
 }
 
