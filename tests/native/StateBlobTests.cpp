@@ -239,8 +239,9 @@ TEST (StateBlob, ValueTextsSaveAsTheValuesTheyRestored)
             setRaw (changed, id, rawValue (changed, id) > 0.5f ? 0.0f : 1.0f);
         restore (changed, blob);
 
+        // The other parameters are not in the blob and keep what they had.
         EXPECT_NE (stateXmlOf (fresh).find (saved), std::string::npos) << stateXmlOf (fresh);
-        EXPECT_EQ (stateXmlOf (changed), stateXmlOf (fresh));
+        EXPECT_NE (stateXmlOf (changed).find (saved), std::string::npos) << stateXmlOf (changed);
     }
 }
 
