@@ -29,6 +29,18 @@ void keepValuesOfMissingParameters (juce::AudioProcessorValueTreeState& paramete
     }
 }
 
+// The tree keeps each value as the blob wrote it ("1", "abc", or none at
+// all) while the parameter takes its own reading of it, and the next save
+// writes the blob's text or the value depending on what changed since. With
+// the values written back, the saved state depends on the values alone.
+void writeBackValues (juce::AudioProcessorValueTreeState& parameters)
+{
+    // Every child of a parameter's ID, a damaged blob's second one as well.
+    for (auto child : parameters.state)
+        if (auto* param = parameters.getParameter (child.getProperty ("id").toString()))
+            child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
+}
+
 // Whether every character up to the first zero byte (where JUCE's parser
 // stops) is whole UTF-8: a lead byte followed by all its continuation bytes.
 bool isWholeUtf8 (const char* text, int length)
@@ -100,6 +112,7 @@ void restoreState (juce::AudioProcessorValueTreeState& parameters, const void* d
 
     keepValuesOfMissingParameters (parameters, restored);
     parameters.replaceState (restored);
+    writeBackValues (parameters);
 }
 
 } // namespace vorlund

@@ -213,6 +213,38 @@ TEST (StateBlob, ChildWithoutValueRestoresTheDefault)
     EXPECT_EQ (rawValue (processor, "skin"), 0.0f);
 }
 
+TEST (StateBlob, ValueTextsSaveAsTheValuesTheyRestored)
+{
+    // The next save must not depend on what the parameters held before the
+    // restore: a value text the parameter reads its own way is saved as the
+    // value it became.
+    const std::tuple<const char*, const char*> cases[] = {
+        { R"(<PARAM id="showPeak"/>)", R"(<PARAM id="showPeak" value="1.0"/>)" },
+        { R"(<PARAM id="skin" value="abc"/>)", R"(<PARAM id="skin" value="0.0"/>)" },
+        { R"(<PARAM id="vuRef" value="2.6"/>)", R"(<PARAM id="vuRef" value="3.0"/>)" },
+        { R"(<PARAM id="mute0" value="1"/>)", R"(<PARAM id="mute0" value="1.0"/>)" },
+        { R"(<PARAM id="skin" value="0.0"/><PARAM id="skin"/>)",
+          R"(<PARAM id="skin" value="0.0"/><PARAM id="skin" value="0.0"/>)" },
+    };
+    for (const auto& [child, saved] : cases)
+    {
+        SCOPED_TRACE (child);
+        const auto blob = makeBlob (std::string ("<PARAMS>") + child + "</PARAMS>");
+
+        VorlundProcessor fresh;
+        restore (fresh, blob);
+
+        VorlundProcessor changed;
+        for (const auto* id : { "showPeak", "skin", "vuRef", "mute0" })
+            setRaw (changed, id, rawValue (changed, id) > 0.5f ? 0.0f : 1.0f);
+        restore (changed, blob);
+
+        // The other parameters are not in the blob and keep what they had.
+        EXPECT_NE (stateXmlOf (fresh).find (saved), std::string::npos) << stateXmlOf (fresh);
+        EXPECT_NE (stateXmlOf (changed).find (saved), std::string::npos) << stateXmlOf (changed);
+    }
+}
+
 TEST (StateBlob, ProcessingInstructionAmidTextIsReadPast)
 {
     // JUCE's parser once looped for ever on this.

@@ -1,0 +1,121 @@
+// Audio files from anywhere: the bytes go to vorlund-meter's own command as a
+// WAV, AIFF or FLAC file, with or without --json.
+
+#include "FuzzCheck.h"
+
+#include "CommandLine.h"
+#include "MeterApp.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace
+{
+using namespace vorlund::fuzz;
+
+struct Harness
+{
+    Harness()
+    {
+        folder = juce::File::createTempFile ("vorlund-fuzz-audio");
+        require (folder.createDirectory().wasOk(), "cannot make the temporary folder");
+    }
+    ~Harness() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+Harness& harness()
+{
+    static Harness instance;
+    return instance;
+}
+
+// A whole word of letters, so that "information" holds no "inf".
+bool containsWord (const std::string& text, const std::string& word, std::size_t from = 0)
+{
+    const auto isLetter = [] (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (auto at = text.find (word, from); at != std::string::npos; at = text.find (word, at + 1))
+    {
+        const bool startsWord = at == 0 || !isLetter (text[at - 1]);
+        const bool endsWord = at + word.size() >= text.size() || !isLetter (text[at + word.size()]);
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+// A measurement holds numbers only. The text report writes silence as
+// "-inf"; nothing else may be infinite, and nothing may be NaN. JSON has
+// null for silence and no infinity at all.
+void checkMeasurement (const std::string& out, bool json)
+{
+    require (!out.empty(), "a measured file printed nothing");
+    for (const auto* word : { "nan", "NaN", "NAN" })
+        require (!containsWord (out, word), "a NaN in the measurement:\n" + out);
+
+    for (auto at = out.find ("inf"); at != std::string::npos; at = out.find ("inf", at + 1))
+    {
+        if (!containsWord (out.substr (at, 4), "inf"))
+            continue;
+        require (!json && at > 0 && out[at - 1] == '-', "an infinity in the measurement:\n" + out);
+    }
+}
+
+void checkErrorLine (const std::string& err, const std::string& path)
+{
+    const auto prefix = "vorlund-meter: " + path + ": ";
+    require (err.rfind (prefix, 0) == 0, "the error does not name the file:\n" + err);
+    require (err.size() > prefix.size() + 1, "the error gives no reason:\n" + err);
+    require (err.back() == '\n' && err.find ('\n') == err.size() - 1, "the error is not one line:\n" + err);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+
+    constexpr std::array<const char*, 3> extensions{ { ".wav", ".aif", ".flac" } };
+    const auto extension = extensions[data[0] % extensions.size()];
+    const bool json = (data[0] / extensions.size()) % 2 == 1;
+
+    const auto file = harness().folder.getChildFile (juce::String ("input") + extension);
+    require (file.replaceWithData (data + 1, size - 1), "cannot write the input file");
+
+    const auto path = file.getFullPathName().toStdString();
+    std::vector<std::string> arguments;
+    if (json)
+        arguments.push_back ("--json");
+    arguments.push_back (path);
+
+    std::ostringstream out, err;
+    const auto status = vorlund::analyzer::runMeter (arguments, { out, err, false }, 1);
+
+    // For looking at what a seed or a finding gives.
+    if (std::getenv ("VORLUND_FUZZ_SHOW") != nullptr)
+        std::fprintf (stderr, "status %d\n--- out\n%s--- err\n%s", status, out.str().c_str(), err.str().c_str());
+
+    if (err.str().empty())
+    {
+        require (status == vorlund::analyzer::exitAllAnalysed || status == vorlund::analyzer::exitTargetMissed,
+                 "a measured file ended with status " + std::to_string (status));
+        checkMeasurement (out.str(), json);
+    }
+    else
+    {
+        require (status == vorlund::analyzer::exitBadUsageOrInput,
+                 "an unreadable file ended with status " + std::to_string (status));
+        checkErrorLine (err.str(), path);
+        // The JSON report still lists the file, with its reason.
+        if (json)
+            checkMeasurement (out.str(), true);
+        else
+            require (out.str().empty(), "an unreadable file printed a report:\n" + out.str());
+    }
+    return 0;
+}

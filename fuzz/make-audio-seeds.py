@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Writes the audio-file target's seeds: tiny WAV, AIFF and FLAC files.
+
+Each seed is one byte that picks the extension and the report ('0' WAV,
+'1' AIFF, '2' FLAC; '3', '4', '5' the same with --json) and the file itself.
+"""
+import math
+import pathlib
+import struct
+import sys
+import wave
+
+RATE = 48000
+
+
+def tone(frames, channels, amplitude, bits=16):
+    full = (1 << (bits - 1)) - 1
+    return [[round(amplitude * full * math.sin(2 * math.pi * 997 * (i / RATE) + c)) for c in range(channels)]
+            for i in range(frames)]
+
+
+def pcm16(samples):
+    return b"".join(struct.pack("<" + "h" * len(f), *f) for f in samples)
+
+
+def wav(samples, channels):
+    import io
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(pcm16(samples))
+    return out.getvalue()
+
+
+def extended80(value):
+    """The IEEE 754 80-bit extended number AIFF keeps its sample rate in."""
+    exponent = int(math.floor(math.log2(value)))
+    mantissa = int(value * (1 << (63 - exponent)))
+    return struct.pack(">HQ", 16383 + exponent, mantissa)
+
+
+def aiff(samples, channels):
+    data = b"".join(struct.pack(">" + "h" * len(f), *f) for f in samples)
+    comm = struct.pack(">hIh", channels, len(samples), 16) + extended80(RATE)
+    ssnd = struct.pack(">II", 0, 0) + data
+    body = b"AIFF" + b"COMM" + struct.pack(">I", len(comm)) + comm + b"SSND" + struct.pack(">I", len(ssnd)) + ssnd
+    return b"FORM" + struct.pack(">I", len(body)) + body
+
+
+def crc8(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+
+
+def crc16(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x8005) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
+    return crc
+
+
+def flac(samples, channels, block=480):
+    """16-bit FLAC with verbatim subframes: valid, if not small."""
+    info = struct.pack(">HH", block, block) + b"\0" * 6
+    packed = (RATE << 44) | ((channels - 1) << 41) | (15 << 36) | len(samples)
+    info += packed.to_bytes(8, "big") + b"\0" * 16
+    out = b"fLaC" + bytes([0x80, 0, 0, len(info)]) + info
+    for number, start in enumerate(range(0, len(samples), block)):
+        chunk = samples[start:start + block]
+        assert number < 128  # the frame number is one UTF-8 byte
+        header = bytes([0xFF, 0xF8, 0x7A, ((channels - 1) << 4) | 0x08, number, 0, 0])
+        header = header[:5] + struct.pack(">H", len(chunk) - 1)  # block size code 0111: 16 bits follow
+        header += bytes([crc8(header)])
+        frame = header
+        for c in range(channels):
+            frame += b"\x02" + b"".join(struct.pack(">h", f[c]) for f in chunk)
+        out += frame + struct.pack(">H", crc16(frame))
+    return out
+
+
+def wav8(frames, rate):
+    """8-bit mono, long enough (0.45 s) for an integrated loudness, yet small."""
+    import io
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(1)
+        w.setframerate(rate)
+        w.writeframes(bytes(128 + round(100 * math.sin(2 * math.pi * 440 * i / rate)) for i in range(frames)))
+    return out.getvalue()
+
+
+def main(folder):
+    folder = pathlib.Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    mono = tone(960, 1, 0.5)
+    stereo = tone(480, 2, 0.25)
+    silence = [[0, 0]] * 480
+    seeds = {
+        "tone-mono.wav": b"0" + wav(mono, 1),
+        "tone-stereo-json.wav": b"3" + wav(stereo, 2),
+        "silence.wav": b"0" + wav(silence, 2),
+        "tone-8k-8bit.wav": b"0" + wav8(3600, 8000),
+        "tone-mono.aif": b"1" + aiff(mono, 1),
+        "tone-stereo-json.aif": b"4" + aiff(stereo, 2),
+        "tone-mono.flac": b"2" + flac(mono, 1),
+        "tone-stereo-json.flac": b"5" + flac(stereo, 2),
+    }
+    for name, data in seeds.items():
+        (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent / "seeds" / "audio-file")
