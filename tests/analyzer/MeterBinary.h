@@ -11,6 +11,14 @@ inline test::ProcessOutcome runMeterBinary (const std::vector<std::string>& argu
     return test::runProcess (VORLUND_METER_BINARY, arguments);
 }
 
+// The same with its memory capped: a file that makes it reach for more shows
+// as a failed run instead of a machine out of memory.
+inline test::ProcessOutcome runMeterBinaryWithMemoryLimit (const std::vector<std::string>& arguments)
+{
+    constexpr std::size_t limit = 384u << 20;
+    return test::runProcessWithMemoryLimit (VORLUND_METER_BINARY, arguments, limit);
+}
+
 // The same with standard error on a terminal, as in an interactive shell.
 inline test::ProcessOutcome runMeterBinaryOnTerminal (const std::vector<std::string>& arguments)
 {

@@ -211,14 +211,21 @@ TEST (SurroundRefusals, LayoutsOtherThanFiveChannelsAreNamed)
     six.clear();
     const auto masked = writeWav (folder.path(), "six-zero", six, sixPointZero);
     const auto aiff = writeAudioFile (folder.path(), "surround", six, rate, FileFormat::aiff);
+    // More channels than JUCE has speaker names for: discrete channels are
+    // numbered upwards from 128.
+    juce::AudioBuffer<float> many (130, 480);
+    many.clear();
+    const auto discrete = writeWav (folder.path(), "many", many, Set::discreteChannels (130));
 
-    const auto outcome =
-        runMeterBinary ({ masked.getFullPathName().toStdString(), aiff.getFullPathName().toStdString() });
+    const auto outcome = runMeterBinary ({ masked.getFullPathName().toStdString(), aiff.getFullPathName().toStdString(),
+                                           discrete.getFullPathName().toStdString() });
     EXPECT_EQ (outcome.exitCode, 2);
     EXPECT_THAT (outcome.err, HasSubstr ("six-zero.wav: has 6 channels whose speaker layout (WAV channel mask 0x137) "
                                          "is neither 5.0 nor 5.1; only mono, stereo, 5.0 and 5.1 can be measured"));
     EXPECT_THAT (outcome.err,
                  HasSubstr ("surround.aiff: has 6 channels; 5.0 and 5.1 can be measured from WAV and FLAC files only"));
+    EXPECT_THAT (outcome.err,
+                 HasSubstr ("many.wav: has 130 channels; only mono, stereo, 5.0 and 5.1 can be measured\n"));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "TestSignals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,38 @@ std::vector<char*> argvFor (std::string& program, const std::vector<std::string>
 }
 
 int exitCodeOf (int status) { return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status); }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VORLUND_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VORLUND_TEST_SANITIZED 1
+#endif
+
+// The environment for the child, with the sanitizers' own memory caps added
+// where address space cannot be capped.
+std::vector<std::string> environmentWithMemoryLimit ([[maybe_unused]] std::size_t maxBytes)
+{
+    std::vector<std::string> environment;
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back (*entry);
+#ifdef VORLUND_TEST_SANITIZED
+    const auto megabytes = std::to_string (maxBytes >> 20);
+    const auto caps = "hard_rss_limit_mb=" + megabytes + ":max_allocation_size_mb=" + megabytes;
+    for (const std::string name : { "ASAN_OPTIONS", "TSAN_OPTIONS" })
+    {
+        const auto existing = std::find_if (environment.begin(), environment.end(),
+                                            [&name] (const auto& entry) { return entry.rfind (name + "=", 0) == 0; });
+        if (existing == environment.end())
+            environment.push_back (name + "=" + caps);
+        else
+            *existing += ":" + caps;
+    }
+#endif
+    return environment;
+}
 } // namespace
 
 ProcessOutcome runProcess (const std::string& programPath, const std::vector<std::string>& arguments)
@@ -52,6 +86,55 @@ ProcessOutcome runProcess (const std::string& programPath, const std::vector<std
     }
     posix_spawn_file_actions_destroy (&actions);
 
+    outcome.out = juce::File (outFile).loadFileAsString().toStdString();
+    outcome.err = juce::File (errFile).loadFileAsString().toStdString();
+    return outcome;
+}
+
+ProcessOutcome runProcessWithMemoryLimit (const std::string& programPath, const std::vector<std::string>& arguments,
+                                          std::size_t maxBytes)
+{
+    TemporaryFolder folder;
+    const auto outFile = folder.path().getChildFile ("stdout").getFullPathName().toStdString();
+    const auto errFile = folder.path().getChildFile ("stderr").getFullPathName().toStdString();
+    std::string program = programPath;
+    auto argv = argvFor (program, arguments);
+    auto environment = environmentWithMemoryLimit (maxBytes);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back (entry.data());
+    envp.push_back (nullptr);
+
+    // Everything the child needs is prepared here: between fork and exec
+    // only async-signal-safe calls are allowed.
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        const int in = open ("/dev/null", O_RDONLY);
+        const int out = open (outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open (errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0)
+            _exit (127);
+        dup2 (in, STDIN_FILENO);
+        dup2 (out, STDOUT_FILENO);
+        dup2 (err, STDERR_FILENO);
+#ifndef VORLUND_TEST_SANITIZED
+        const rlimit limit{ maxBytes, maxBytes };
+        if (setrlimit (RLIMIT_AS, &limit) != 0)
+            _exit (127);
+#endif
+        execve (program.c_str(), argv.data(), envp.data());
+        _exit (127);
+    }
+
+    ProcessOutcome outcome;
+    if (pid < 0)
+        return outcome;
+    int status = 0;
+    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    outcome.exitCode = exitCodeOf (status);
     outcome.out = juce::File (outFile).loadFileAsString().toStdString();
     outcome.err = juce::File (errFile).loadFileAsString().toStdString();
     return outcome;

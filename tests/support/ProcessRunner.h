@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ struct ProcessOutcome
 // Runs the program with the arguments, standard input empty, standard output
 // and error captured separately, standard error not a terminal.
 ProcessOutcome runProcess (const std::string& program, const std::vector<std::string>& arguments);
+
+// The same with the program's memory capped at about maxBytes, so that a
+// program that tries to take more fails instead of taking the machine's
+// memory. The cap is on address space, or on resident memory and single
+// allocations under the sanitizers, which reserve address space by the
+// terabyte.
+ProcessOutcome runProcessWithMemoryLimit (const std::string& program, const std::vector<std::string>& arguments,
+                                          std::size_t maxBytes);
 
 // The same with standard error on a pseudo-terminal, as in an interactive shell.
 ProcessOutcome runProcessOnTerminal (const std::string& program, const std::vector<std::string>& arguments);

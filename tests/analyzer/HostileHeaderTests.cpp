@@ -1,0 +1,298 @@
+// Files whose headers lie, through the built vorlund-meter with its memory
+// capped: chunks that claim far more bytes than the file holds, and AIFF
+// files without sound data. Each must give a prompt error line or the same
+// measurement as the honest file, and real metadata must still be read.
+#include "MeterBinary.h"
+#include "TestSignals.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vorlund::analyzer
+{
+namespace
+{
+using namespace vorlund::test;
+
+constexpr double rate = 48000.0;
+constexpr std::uint32_t claims1600MB = 1600u * 1000u * 1000u;
+
+std::string pathOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
+
+juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body, std::uint32_t claimedLength, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+    if (bigEndian)
+        out.writeIntBigEndian (static_cast<int> (claimedLength));
+    else
+        out.writeInt (static_cast<int> (claimedLength));
+    out << body;
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock littleEndianWords (std::initializer_list<std::uint32_t> words)
+{
+    juce::MemoryOutputStream out;
+    for (auto word : words)
+        out.writeInt (static_cast<int> (word));
+    return out.getMemoryBlock();
+}
+
+// A RIFF WAVE or FORM AIFF container around the chunks, its own length honest.
+juce::MemoryBlock container (FileFormat format, const std::vector<juce::MemoryBlock>& chunks)
+{
+    juce::MemoryOutputStream body;
+    body.write (format == FileFormat::wav ? "WAVE" : "AIFF", 4);
+    for (const auto& c : chunks)
+        body << c;
+    juce::MemoryOutputStream out;
+    out.write (format == FileFormat::wav ? "RIFF" : "FORM", 4);
+    if (format == FileFormat::wav)
+        out.writeInt (static_cast<int> (body.getDataSize()));
+    else
+        out.writeIntBigEndian (static_cast<int> (body.getDataSize()));
+    out << body.getMemoryBlock();
+    return out.getMemoryBlock();
+}
+
+// An AIFF COMM chunk: channels, frames, bits, 48 kHz as an 80-bit float.
+juce::MemoryBlock aiffComm (int channels, std::uint32_t frames, int bits)
+{
+    juce::MemoryOutputStream body;
+    body.writeShortBigEndian (static_cast<short> (channels));
+    body.writeIntBigEndian (static_cast<int> (frames));
+    body.writeShortBigEndian (static_cast<short> (bits));
+    const std::uint8_t rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };
+    body.write (rate48k, sizeof (rate48k));
+    return chunk ("COMM", body.getMemoryBlock(), static_cast<std::uint32_t> (body.getDataSize()), true);
+}
+
+juce::File writeBytes (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes)
+{
+    const auto file = folder.getChildFile (name);
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+// A file's JSON report without its name, to compare two files' readings.
+juce::String readingsOf (const std::string& json)
+{
+    auto report = juce::JSON::parse (juce::String (json))["files"][0];
+    if (auto* object = report.getDynamicObject())
+        object->removeProperty ("file");
+    return juce::JSON::toString (report, true);
+}
+
+// ------------------------------------------------- small files that lie
+
+struct LyingFileCase
+{
+    const char* name;
+    const char* fileName;
+    std::function<juce::MemoryBlock()> bytes;
+    std::string reason;
+};
+
+void PrintTo (const LyingFileCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string noAudio = "contains no audio (0 samples)";
+const std::string notAudio = "not a WAV, AIFF or FLAC file";
+
+const LyingFileCase lyingFileCases[] = {
+    { "WavSmplChunkClaims1600MB", "smpl.wav",
+      [] { return container (FileFormat::wav, { chunk ("smpl", littleEndianWords ({ 0 }), claims1600MB, false) }); },
+      notAudio },
+    { "AiffInstChunkClaims1600MB", "inst.aif",
+      [] { return container (FileFormat::aiff, { chunk ("INST", littleEndianWords ({ 0 }), claims1600MB, true) }); },
+      notAudio },
+    // Two billion frames announced and no SSND chunk to hold them; with no
+    // bits per sample there is not even a read that could come up short.
+    { "AiffCommWithoutSsnd", "no-ssnd.aif",
+      [] { return container (FileFormat::aiff, { aiffComm (2, 2000000000u, 16) }); }, noAudio },
+    { "AiffCommWithoutSsndOrBits", "no-bits.aif",
+      [] { return container (FileFormat::aiff, { aiffComm (2, 2000000000u, 0) }); }, noAudio },
+};
+
+class LyingFile : public ::testing::TestWithParam<LyingFileCase>
+{
+protected:
+    TemporaryFolder folder;
+};
+
+TEST_P (LyingFile, NamedErrorWithinLimitedMemory)
+{
+    const auto& c = GetParam();
+    const auto file = pathOf (writeBytes (folder.path(), c.fileName, c.bytes()));
+    const auto outcome = runMeterBinaryWithMemoryLimit ({ file });
+
+    EXPECT_EQ (outcome.exitCode, 2);
+    EXPECT_EQ (outcome.err, "vorlund-meter: " + file + ": " + c.reason + "\n");
+    EXPECT_EQ (outcome.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P (GeneratedFiles, LyingFile, ::testing::ValuesIn (lyingFileCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// ------------------------------------- honest audio, a lying chunk after it
+
+struct LyingChunkCase
+{
+    const char* name;
+    FileFormat format;
+    const char* id;
+    std::function<juce::MemoryBlock()> body;
+    std::uint32_t claimedLength;
+};
+
+void PrintTo (const LyingChunkCase& c, std::ostream* os) { *os << c.name; }
+
+// smpl: 36 bytes of fields, the loop count last but one.
+juce::MemoryBlock smplWithLoops (std::uint32_t loops) { return littleEndianWords ({ 0, 0, 0, 60, 0, 0, 0, loops, 0 }); }
+
+juce::MemoryBlock adtlWithEmptyLabel()
+{
+    juce::MemoryOutputStream out;
+    out.write ("adtl", 4);
+    out << chunk ("labl", {}, 0, false);
+    return out.getMemoryBlock();
+}
+
+const LyingChunkCase lyingChunkCases[] = {
+    { "WavSmplClaims1600MBWithEndlessLoops", FileFormat::wav, "smpl", [] { return smplWithLoops (0x7fffffffu); },
+      claims1600MB },
+    // Small enough to be allocated, but its cue count fills the memory with
+    // entries unless the chunk ends with the file.
+    { "WavCueClaims200MBWithEndlessCues", FileFormat::wav, "cue ", [] { return littleEndianWords ({ 0x7fffffffu }); },
+      200u * 1000u * 1000u },
+    { "WavBextClaims1600MB", FileFormat::wav, "bext", [] { return juce::MemoryBlock (16, true); }, claims1600MB },
+    { "WavInstClaims1600MB", FileFormat::wav, "inst", [] { return juce::MemoryBlock (8, true); }, claims1600MB },
+    { "WavIxmlClaims1600MB", FileFormat::wav, "iXML", [] { return juce::MemoryBlock (8, true); }, claims1600MB },
+    // Read at the end of the file for ever, unless the chunk ends there.
+    { "WavListAdtlClaims1600MB", FileFormat::wav, "LIST", adtlWithEmptyLabel, claims1600MB },
+    { "AiffInstClaims1600MB", FileFormat::aiff, "INST", [] { return juce::MemoryBlock (20, true); }, claims1600MB },
+};
+
+class LyingChunk : public ::testing::TestWithParam<LyingChunkCase>
+{
+protected:
+    TemporaryFolder folder;
+};
+
+TEST_P (LyingChunk, MeasuredAsWithoutItWithinLimitedMemory)
+{
+    const auto& c = GetParam();
+    const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -20.0, 5).build();
+    const auto honest = writeAudioFile (folder.path(), "honest", audio, rate, c.format);
+
+    // The chunk goes after the audio data, where the readers look for more
+    // metadata, and the container's length takes it in.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (honest.loadFileAsData (bytes));
+    const auto appended = chunk (c.id, c.body(), c.claimedLength, c.format == FileFormat::aiff);
+    bytes.append (appended.getData(), appended.getSize());
+    const auto length = static_cast<std::uint32_t> (bytes.getSize() - 8);
+    const auto stored = c.format == FileFormat::aiff ? juce::ByteOrder::swapIfLittleEndian (length)
+                                                     : juce::ByteOrder::swapIfBigEndian (length);
+    bytes.copyFrom (&stored, 4, sizeof (stored));
+    const auto lying = writeBytes (folder.path(), juce::String ("lying") + extensionFor (c.format), bytes);
+
+    const auto expected = runMeterBinary ({ "--json", pathOf (honest) });
+    ASSERT_EQ (expected.exitCode, 0) << expected.err;
+    const auto outcome = runMeterBinaryWithMemoryLimit ({ "--json", pathOf (lying) });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ (readingsOf (outcome.out), readingsOf (expected.out));
+}
+
+INSTANTIATE_TEST_SUITE_P (GeneratedFiles, LyingChunk, ::testing::ValuesIn (lyingChunkCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// ------------------------------------------------- real metadata still read
+
+juce::File writeWithMetadata (const juce::File& folder, const juce::String& name, FileFormat format,
+                              const juce::AudioBuffer<float>& audio, const juce::StringPairArray& metadata)
+{
+    const auto file = folder.getChildFile (name + extensionFor (format));
+    std::unique_ptr<juce::AudioFormat> audioFormat;
+    if (format == FileFormat::wav)
+        audioFormat = std::make_unique<juce::WavAudioFormat>();
+    else
+        audioFormat = std::make_unique<juce::AiffAudioFormat>();
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (audioFormat->createWriterFor (
+        stream.get(), rate, static_cast<unsigned int> (audio.getNumChannels()), 24, metadata, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release();
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+juce::StringPairArray metadataOf (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    return reader != nullptr ? reader->metadataValues : juce::StringPairArray();
+}
+
+juce::StringPairArray instrumentWithCues()
+{
+    juce::StringPairArray metadata;
+    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{ { "MidiUnityNote", "62" },
+                                                                                      { "LowNote", "36" },
+                                                                                      { "HighNote", "96" },
+                                                                                      { "NumSampleLoops", "2" },
+                                                                                      { "Loop0Start", "4800" },
+                                                                                      { "Loop0End", "9600" },
+                                                                                      { "Loop1Start", "24000" },
+                                                                                      { "Loop1End", "72000" },
+                                                                                      { "NumCuePoints", "2" },
+                                                                                      { "Cue0Identifier", "1" },
+                                                                                      { "Cue0Offset", "4800" },
+                                                                                      { "Cue1Identifier", "2" },
+                                                                                      { "Cue1Offset", "48000" },
+                                                                                      { "NumCueLabels", "2" },
+                                                                                      { "CueLabel0Identifier", "1" },
+                                                                                      { "CueLabel0Text", "verse" },
+                                                                                      { "CueLabel1Identifier", "2" },
+                                                                                      { "CueLabel1Text", "chorus" } })
+        metadata.set (key, value);
+    return metadata;
+}
+
+TEST (RealMetadata, StillReadAndMeasuredAsWithout)
+{
+    TemporaryFolder folder;
+    const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -20.0, 7).build();
+    const auto written = instrumentWithCues();
+
+    for (const auto format : { FileFormat::wav, FileFormat::aiff })
+    {
+        SCOPED_TRACE (extensionFor (format));
+        const auto plain = writeWithMetadata (folder.path(), "plain", format, audio, {});
+        const auto tagged = writeWithMetadata (folder.path(), "tagged", format, audio, written);
+        ASSERT_TRUE (plain.existsAsFile() && tagged.existsAsFile());
+
+        // AIFF keeps no loop positions.
+        const auto read = metadataOf (tagged);
+        auto keys = std::vector<const char*>{ "MidiUnityNote", "LowNote",       "HighNote",
+                                              "Cue1Offset",    "CueLabel0Text", "CueLabel1Text" };
+        if (format == FileFormat::wav)
+            for (const auto* key : { "NumSampleLoops", "Loop0Start", "Loop1End", "NumCuePoints", "Cue0Identifier" })
+                keys.push_back (key);
+        for (const auto* key : keys)
+            EXPECT_EQ (read.getValue (key, "(missing)"), written[key]) << key;
+
+        const auto expected = runMeterBinary ({ "--json", pathOf (plain) });
+        ASSERT_EQ (expected.exitCode, 0) << expected.err;
+        const auto outcome = runMeterBinaryWithMemoryLimit ({ "--json", pathOf (tagged) });
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
+        EXPECT_EQ (readingsOf (outcome.out), readingsOf (expected.out));
+    }
+}
+
+} // namespace
+} // namespace vorlund::analyzer
