@@ -19,13 +19,22 @@ if(VORLUND_SANITIZE)
     # through JUCE's readers and our own code alike.
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
         -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -g)
-    add_link_options(-fsanitize=address,undefined)
+    # The plug-in binaries are shared libraries linked with --no-undefined:
+    # they need the runtime as a library of its own, which every program then
+    # shares, found through the run path.
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" --print-runtime-dir
+        OUTPUT_VARIABLE sanitizer_runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    add_link_options(-fsanitize=address,undefined -shared-libsan "LINKER:-rpath,${sanitizer_runtime_dir}")
 endif()
 
-# The web-view child (JUCE's subprocess helper, or the Standalone run again as
-# the child) runs GTK and WebKit alone: it skips the leak check.
-function(vorlund_web_view_child_skips_leak_check target)
-    if(VORLUND_SANITIZE AND TARGET ${target})
-        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/sanitizers/WebViewChildLeakCheck.cpp")
+# Programs that open web views or load plug-ins: their web-view child skips
+# the leak check, and libraries stay loaded until exit (see the source).
+function(vorlund_sanitizer_hooks)
+    if(VORLUND_SANITIZE)
+        foreach(target IN LISTS ARGN)
+            if(TARGET ${target})
+                target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/sanitizers/SanitizedProgramHooks.cpp")
+            endif()
+        endforeach()
     endif()
 endfunction()
