@@ -64,7 +64,11 @@ struct AnalysisResult
         return sampleRate > 0.0 ? static_cast<double> (numFrames) / sampleRate : 0.0;
     }
 
+    // Exact on purpose: the readings must not depend on how the work was split.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
     bool operator== (const AnalysisResult&) const = default;
+#pragma GCC diagnostic pop
 };
 
 } // namespace vorlund::analyzer

@@ -17,7 +17,11 @@ struct LoudnessSeriesPoint
     double integratedLufs = 0.0;
     double truePeakDbtp = 0.0;
 
+    // Exact on purpose: the readings must not depend on how the work was split.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
     bool operator== (const LoudnessSeriesPoint&) const = default;
+#pragma GCC diagnostic pop
 };
 
 using LoudnessSeries = std::vector<LoudnessSeriesPoint>;

@@ -62,7 +62,7 @@ TEST_P (RampTest, MuteFadesTheLaneLinearlyOverTenMilliseconds)
     const auto& out = muted.processBlock (constantPair(), 2048, muteLeft);
     plain.processBlock (constantPair(), 2048);
 
-    EXPECT_NEAR (out.getSample (0, 0) / inL, (rampLength - 1.0f) / rampLength, 1.0e-6);
+    EXPECT_NEAR (out.getSample (0, 0) / inL, (rampLength - 1.0) / rampLength, 1.0e-6);
 
     for (int i = 0; i < rampLength; ++i)
         ASSERT_NEAR (out.getSample (0, i) / inL, 1.0 - (i + 1.0) / rampLength, 1.0e-5) << i;
