@@ -4,8 +4,8 @@
 #include "FuzzCheck.h"
 #include "ParameterChecks.h"
 
-#include "ParameterIds.h"
 #include "PluginProcessor.h"
+#include "editor/PageBinds.h"
 #include "editor/PageCommands.h"
 #include "editor/SiteAddress.h"
 
@@ -18,36 +18,6 @@
 namespace
 {
 using namespace vorlund::fuzz;
-namespace ids = vorlund::ids;
-
-struct Bind
-{
-    const char* name;
-    const char* parameterId; // the one parameter the event may change, or nullptr
-    bool action = false;     // asks the editor for something (manual, site, peak hold)
-};
-
-// The page's vocabulary.
-constexpr std::array<Bind, 18> knownBinds{ {
-    { "__warmup__", nullptr },
-    { "show.rms", ids::showRms },
-    { "show.peak", ids::showPeak },
-    { "mute.0", ids::mute0 },
-    { "mute.1", ids::mute1 },
-    { "solo.0", ids::solo0 },
-    { "solo.1", ids::solo1 },
-    { "encoding", ids::encoding },
-    { "peak.mode", ids::peakMode },
-    { "vu.ref", ids::vuRef },
-    { "lufs.mode", ids::lufsMode },
-    { "target", ids::target },
-    { "skin", ids::skin },
-    { "help.tooltips", ids::helpTooltips },
-    { "open.manual", nullptr, true },
-    { "open.url", nullptr, true },
-    { "help.manual", nullptr },
-    { "peak.reset", nullptr, true },
-} };
 
 // Texts the choices and switches answer to, and pieces of addresses.
 constexpr std::array<const char*, 24> knownTexts{
@@ -63,14 +33,6 @@ constexpr std::array<const char*, 8> hostsNearTheSite{
     { VORLUND_SITE_DOMAIN, "www." VORLUND_SITE_DOMAIN, "evil" VORLUND_SITE_DOMAIN, VORLUND_SITE_DOMAIN ".evil.example",
       VORLUND_SITE_DOMAIN "@evil.example", "evil.example@" VORLUND_SITE_DOMAIN, "", "." }
 };
-
-const Bind* findBind (const juce::String& text)
-{
-    for (const auto& bind : knownBinds)
-        if (text == bind.name)
-            return &bind;
-    return nullptr;
-}
 
 template <typename Array>
 const typename Array::value_type& pick (FuzzedDataProvider& input, const Array& texts)
@@ -172,7 +134,7 @@ juce::var makeValue (FuzzedDataProvider& input, int depth)
         case 7:
             return textOf (input.ConsumeRandomLengthString (1'000'000));
         case 8:
-            return juce::String (pick (input, knownBinds).name);
+            return juce::String (pick (input, vorlund::binds::all).name);
         case 9:
             return juce::String (pick (input, knownTexts));
         case 10:
@@ -200,8 +162,8 @@ juce::var makeEvent (FuzzedDataProvider& input)
     auto* object = new juce::DynamicObject();
     juce::var event (object);
     if (input.ConsumeIntegralInRange (0, 7) != 0)
-        object->setProperty ("bind",
-                             input.ConsumeBool() ? juce::var (pick (input, knownBinds).name) : makeValue (input, 1));
+        object->setProperty ("bind", input.ConsumeBool() ? juce::var (pick (input, vorlund::binds::all).name)
+                                                         : makeValue (input, 1));
     if (input.ConsumeIntegralInRange (0, 7) != 0)
         object->setProperty ("value", makeValue (input, 1));
     if (input.ConsumeIntegralInRange (0, 3) == 0)
@@ -269,7 +231,7 @@ void dispatchAndCheck (const juce::var& event, juce::AudioProcessorValueTreeStat
     // JUCE's text of a NaN is undefined behaviour; a NaN names no bind.
     const auto bindValue = event.getProperty ("bind", {});
     const bool isNaN = bindValue.isDouble() && std::isnan (static_cast<double> (bindValue));
-    const auto* bind = isNaN ? nullptr : findBind (bindValue.toString());
+    const auto* bind = isNaN ? nullptr : vorlund::commands::findBind (bindValue.toString());
 
     const auto before = readValues (parameters);
     const auto actionsBefore = actionsCalled;
@@ -278,7 +240,7 @@ void dispatchAndCheck (const juce::var& event, juce::AudioProcessorValueTreeStat
     checkParameters (parameters, "after an event");
     checkUnchanged (before, readValues (parameters), bind != nullptr ? bind->parameterId : nullptr,
                     bind != nullptr ? "an event for another parameter" : "an event with an unknown bind");
-    if (bind == nullptr || !bind->action)
+    if (bind == nullptr || !vorlund::binds::isAction (bind->kind))
         require (actionsCalled == actionsBefore, "an event that is no action called one");
 }
 } // namespace

@@ -1,10 +1,10 @@
 #include "BridgeScripts.h"
 
+#include "PageBinds.h"
 #include "ParameterIds.h"
 #include "ScriptNumbers.h"
 
-#include <array>
-#include <utility>
+#include <string_view>
 
 namespace vorlund::bridge
 {
@@ -106,37 +106,25 @@ juce::String currentChoiceName (const juce::AudioParameterChoice& choice)
 
 juce::String parameterScript (const juce::AudioProcessorValueTreeState& parameters)
 {
-    static constexpr std::array<std::pair<const char*, const char*>, 5> choiceBinds{ {
-        { "encoding", ids::encoding },
-        { "peak.mode", ids::peakMode },
-        { "lufs.mode", ids::lufsMode },
-        { "target", ids::target },
-        { "skin", ids::skin },
-    } };
-    static constexpr std::array<std::pair<const char*, const char*>, 7> switchBinds{ {
-        { "show.rms", ids::showRms },
-        { "show.peak", ids::showPeak },
-        { "mute.0", ids::mute0 },
-        { "mute.1", ids::mute1 },
-        { "solo.0", ids::solo0 },
-        { "solo.1", ids::solo1 },
-        { "help.tooltips", ids::helpTooltips },
-    } };
-
     juce::String s;
     s.preallocateBytes (512);
     s << "if(window.HV){";
 
-    for (const auto& [bind, id] : choiceBinds)
-        if (const auto* choice = findChoice (parameters, id))
-            s << "HV.setParam('" << bind << "','" << currentChoiceName (*choice) << "');";
+    // Choices by name, then the reference level as a bare number, then the switches.
+    const auto isReferenceLevel = [] (const binds::Bind& bind) { return std::string_view (bind.name) == "vu.ref"; };
+
+    for (const auto& bind : binds::all)
+        if (bind.kind == binds::Kind::choiceParameter && !isReferenceLevel (bind))
+            if (const auto* choice = findChoice (parameters, bind.parameterId))
+                s << "HV.setParam('" << bind.name << "','" << currentChoiceName (*choice) << "');";
 
     if (const auto* reference = findChoice (parameters, ids::vuRef))
         s << "HV.setParam('vu.ref'," << formatInteger (leadingInteger (currentChoiceName (*reference))) << ");";
 
-    for (const auto& [bind, id] : switchBinds)
-        if (const auto* raw = parameters.getRawParameterValue (id))
-            s << "HV.setParam('" << bind << "'," << (raw->load() > 0.5f ? "true" : "false") << ");";
+    for (const auto& bind : binds::all)
+        if (bind.kind == binds::Kind::switchParameter)
+            if (const auto* raw = parameters.getRawParameterValue (bind.parameterId))
+                s << "HV.setParam('" << bind.name << "'," << (raw->load() > 0.5f ? "true" : "false") << ");";
 
     s << "}";
     return s;

@@ -1,64 +1,15 @@
 #include "PageCommands.h"
 
-#include "ParameterIds.h"
+#include "PageBinds.h"
 
-#include <array>
 #include <cmath>
-#include <string_view>
 
 namespace vorlund::commands
 {
 
 namespace
 {
-enum class Action
-{
-    none,
-    setSwitch,
-    setChoice,
-    openManual,
-    openWebsite,
-    resetPeakHold
-};
-
-struct Route
-{
-    std::string_view bind;
-    Action action;
-    const char* parameterId;
-};
-
-// Tested in this order; the first exact match decides.
-constexpr std::array<Route, 18> routes{ {
-    { "__warmup__", Action::none, nullptr },
-    { "show.rms", Action::setSwitch, ids::showRms },
-    { "show.peak", Action::setSwitch, ids::showPeak },
-    { "mute.0", Action::setSwitch, ids::mute0 },
-    { "mute.1", Action::setSwitch, ids::mute1 },
-    { "solo.0", Action::setSwitch, ids::solo0 },
-    { "solo.1", Action::setSwitch, ids::solo1 },
-    { "encoding", Action::setChoice, ids::encoding },
-    { "peak.mode", Action::setChoice, ids::peakMode },
-    { "vu.ref", Action::setChoice, ids::vuRef },
-    { "lufs.mode", Action::setChoice, ids::lufsMode },
-    { "target", Action::setChoice, ids::target },
-    { "skin", Action::setChoice, ids::skin },
-    { "help.tooltips", Action::setSwitch, ids::helpTooltips },
-    { "open.manual", Action::openManual, nullptr },
-    { "open.url", Action::openWebsite, nullptr },
-    // The page follows "help.manual" with an "open.manual" event of its own.
-    { "help.manual", Action::none, nullptr },
-    { "peak.reset", Action::resetPeakHold, nullptr },
-} };
-
-const Route* findRoute (const juce::String& bind)
-{
-    const auto text = bind.toStdString();
-    for (const auto& route : routes)
-        if (route.bind == text)
-            return &route;
-    return nullptr;
-}
+using binds::Kind;
 
 juce::String keyOf (const juce::String& text, bool byDigits)
 {
@@ -74,6 +25,14 @@ void call (const std::function<void()>& action)
         action();
 }
 } // namespace
+
+const binds::Bind* findBind (const juce::String& name)
+{
+    for (const auto& bind : binds::all)
+        if (name == bind.name)
+            return &bind;
+    return nullptr;
+}
 
 int matchChoice (const juce::StringArray& choices, const juce::String& text)
 {
@@ -115,30 +74,28 @@ void dispatch (const juce::var& payload, juce::AudioProcessorValueTreeState& par
     if (isNaN (bindValue) || isNaN (value))
         return;
 
-    const auto bind = bindValue.toString();
-
-    const auto* route = findRoute (bind);
-    if (route == nullptr)
+    const auto* bind = findBind (bindValue.toString());
+    if (bind == nullptr)
         return;
 
-    switch (route->action)
+    switch (bind->kind)
     {
-        case Action::none:
+        case Kind::none:
             break;
-        case Action::setSwitch:
-            setSwitch (parameters, route->parameterId, static_cast<double> (value) > 0.5);
+        case Kind::switchParameter:
+            setSwitch (parameters, bind->parameterId, static_cast<double> (value) > 0.5);
             break;
-        case Action::setChoice:
-            setChoice (parameters, route->parameterId, value);
+        case Kind::choiceParameter:
+            setChoice (parameters, bind->parameterId, value);
             break;
-        case Action::openManual:
+        case Kind::openManual:
             call (actions.openManual);
             break;
-        case Action::openWebsite:
+        case Kind::openWebsite:
             if (actions.openWebsite)
                 actions.openWebsite (value.toString());
             break;
-        case Action::resetPeakHold:
+        case Kind::resetPeakHold:
             call (actions.resetPeakHold);
             break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageBinds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -19,6 +21,9 @@ struct PageActions
 // Handles one event payload ({bind, value}). Anything unrecognised, a value
 // that fits no choice, or NaN, is dropped without a message.
 void dispatch (const juce::var& payload, juce::AudioProcessorValueTreeState& parameters, const PageActions& actions);
+
+// The bind with this exact name, or nullptr.
+const binds::Bind* findBind (const juce::String& name);
 
 // Sets an on/off parameter, notifying the host even when the value is unchanged.
 void setSwitch (juce::AudioProcessorValueTreeState& parameters, const char* parameterId, bool on);
