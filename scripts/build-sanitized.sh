@@ -6,14 +6,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_ASAN_BUILD_DIR:-$repo/build-asan}
-cache=${VORLUND_CACHE:-$HOME/.cache/vorlund}
-
-export CCACHE_DIR=${CCACHE_DIR:-$cache/ccache}
-export CCACHE_BASEDIR=$repo
-# Debug information carries the build folder; leaving it out of the cache key
-# lets another clone (CI's) reuse these objects.
-export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+. "$repo/scripts/compiler-cache.sh"
 
 "$repo/scripts/juce-tools-check.sh" "$build"
 CC=clang CXX=clang++ cmake -S "$repo" -B "$build" -G Ninja \

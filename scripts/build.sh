@@ -4,11 +4,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_BUILD_DIR:-$repo/build}
-cache=${VORLUND_CACHE:-$HOME/.cache/vorlund}
-
-export CCACHE_DIR=${CCACHE_DIR:-$cache/ccache}
-export CCACHE_BASEDIR=$repo
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+. "$repo/scripts/compiler-cache.sh"
 
 "$repo/scripts/juce-tools-check.sh" "$build"
 cmake -S "$repo" -B "$build" -G Ninja \
