@@ -100,9 +100,20 @@ TEST_F (PageCommandTest, SwitchValuesTurnOnAboveOneHalf)
         const char* what;
     };
     const Case cases[] = {
-        { false, false, "false" },      { 0, false, "0" },         { "0", false, "'0'" },      { 0.5, false, "0.5" },
-        { juce::var(), false, "void" }, { "off", false, "'off'" }, { true, true, "true" },     { 1, true, "1" },
-        { "1", true, "'1'" },           { 0.51, true, "0.51" },    { "2 dB", true, "'2 dB'" },
+        { false, false, "false" },
+        { 0, false, "0" },
+        { "0", false, "'0'" },
+        { 0.5, false, "0.5" },
+        { juce::var(), false, "void" },
+        { "off", false, "'off'" },
+        { true, true, "true" },
+        { 1, true, "1" },
+        { "1", true, "'1'" },
+        { 0.51, true, "0.51" },
+        { "2 dB", true, "'2 dB'" },
+        // Exponents too large for an int: zero and infinity, not whatever they wrap to.
+        { "1e-3000000000", false, "'1e-3000000000'" },
+        { "1e3000000000", true, "'1e3000000000'" },
     };
 
     for (const auto& c : cases)

@@ -123,6 +123,7 @@ TEST (StateBlob, UnusableBlobsChangeNothing)
         { "other root", makeBlob (R"(<STATE><PARAM id="encoding" value="2.0"/></STATE>)") },
         { "not UTF-8", makeBlob ("<PARAMS><PARAM id=\"encoding\" value=\"2.0\"/><X a=\"\xc3(\"/></PARAMS>") },
         { "character cut by the end", makeBlob ("<PARAMS><PARAM id=\"encoding\" value=\"2.0\"/>\xf0\x9f") },
+        { "character reference cut by the end", makeBlob ("<PARAMS><PARAM id=\"encoding\" value=\"2.0\"/>&#x") },
     };
 
     for (const auto& c : cases)
@@ -168,8 +169,15 @@ TEST (StateBlob, UnknownChildIsKeptAndSavedAgain)
 TEST (StateBlob, ValuesAreClampedAndSnappedToTheParameterSteps)
 {
     const std::tuple<const char*, const char*, float> cases[] = {
-        { "lufsMode", "7", 2.0f }, { "encoding", "-3", 0.0f }, { "vuRef", "2.4", 2.0f },
-        { "vuRef", "2.6", 3.0f },  { "mute1", "0.7", 1.0f },   { "target", "1e9", 2.0f },
+        { "lufsMode", "7", 2.0f },
+        { "encoding", "-3", 0.0f },
+        { "vuRef", "2.4", 2.0f },
+        { "vuRef", "2.6", 3.0f },
+        { "mute1", "0.7", 1.0f },
+        { "target", "1e9", 2.0f },
+        // Exponents too large for an int: infinity and zero, not whatever they wrap to.
+        { "target", "1e3000000000", 2.0f },
+        { "vuRef", "5e-3000000000", 0.0f },
     };
     for (const auto& [id, stored, expected] : cases)
     {
