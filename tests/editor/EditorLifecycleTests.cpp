@@ -119,14 +119,16 @@ TEST (EditorLifecycle, OpensAndClosesFiftyTimesWhileAudioPlays)
 
 TEST (EditorLifecycle, EightInstancesWithTheirEditorsOpenAtOnce)
 {
+    // Each page is seen as it opens, and every one again once all are open.
     std::vector<std::unique_ptr<Instance>> instances;
     for (int i = 0; i < 8; ++i)
     {
         instances.push_back (std::make_unique<Instance>());
         instances.back()->openEditor();
+        ASSERT_TRUE (instances.back()->pageShows()) << "instance " << i << " as it opened";
     }
     for (size_t i = 0; i < instances.size(); ++i)
-        ASSERT_TRUE (instances[i]->pageShows()) << "instance " << i;
+        ASSERT_TRUE (instances[i]->pageShows()) << "instance " << i << " with all open";
 
     // Closed in another order than opened.
     for (auto i : { 3, 0, 7, 1, 6, 2, 5, 4 })
