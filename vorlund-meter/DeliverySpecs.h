@@ -13,7 +13,7 @@ struct DeliverySpec
 {
     const char* name;         // as given to --spec
     const char* title;        // as the report names it
-    const char* loudnessUnit; // the spec's own name for LUFS ("LKFS" for ATSC)
+    const char* loudnessUnit; // the delivery standard's own name for LUFS ("LKFS" for ATSC)
     double targetLufs;
     double toleranceLu; // met when |integrated - target| <= tolerance
     double maxTruePeakDbtp;
@@ -52,7 +52,7 @@ struct SpecVerdict
 
 SpecVerdict judgeSpec (double integratedLufs, double maxTruePeakDbtp, const DeliverySpec& spec) noexcept;
 
-// The report's lines for the spec, indented like its other lines.
+// The report's lines for the delivery standard, indented like its other lines.
 juce::String formatSpecSection (const SpecVerdict& verdict, double integratedLufs, double maxTruePeakDbtp,
                                 const DeliverySpec& spec);
 
