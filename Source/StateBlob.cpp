@@ -1,5 +1,7 @@
 #include "StateBlob.h"
 
+#include <cmath>
+
 namespace vorlund
 {
 
@@ -27,6 +29,16 @@ void keepValuesOfMissingParameters (juce::AudioProcessorValueTreeState& paramete
         child.setProperty ("value", param->convertFrom0to1 (param->getValue()), nullptr);
         restored.appendChild (child, nullptr);
     }
+}
+
+// A value text that reads as not-a-number ("nan") would pass through the
+// parameter's range unclamped: take it as no value, which restores the default.
+void dropValuesThatAreNotNumbers (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& restored)
+{
+    for (auto child : restored)
+        if (parameters.getParameter (child.getProperty ("id").toString()) != nullptr
+            && std::isnan (static_cast<double> (child.getProperty ("value"))))
+            child.removeProperty ("value", nullptr);
 }
 
 // The tree keeps each value as the blob wrote it ("1", "abc", or none at
@@ -110,6 +122,7 @@ void restoreState (juce::AudioProcessorValueTreeState& parameters, const void* d
     if (auto once = restored.createXml())
         restored = juce::ValueTree::fromXml (*once);
 
+    dropValuesThatAreNotNumbers (parameters, restored);
     keepValuesOfMissingParameters (parameters, restored);
     parameters.replaceState (restored);
     writeBackValues (parameters);

@@ -49,6 +49,16 @@ def aiff(samples, channels):
     return b"FORM" + struct.pack(">I", len(body)) + body
 
 
+def aiff_claiming_65535_markers_and_notes(samples, channels):
+    """MARK and COMT chunks of honest length whose counts claim 65,535 entries
+    but hold one each: the reader must stop at the chunk's end."""
+    mark = struct.pack(">HHI", 0xFFFF, 1, 0) + bytes([5]) + b"verse"
+    comt = struct.pack(">HIHH", 0xFFFF, 0, 1, 6) + b"chorus"
+    plain = aiff(samples, channels)
+    extra = b"MARK" + struct.pack(">I", len(mark)) + mark + b"COMT" + struct.pack(">I", len(comt)) + comt
+    return b"FORM" + struct.pack(">I", len(plain) - 8 + len(extra)) + plain[8:] + extra
+
+
 def crc8(data):
     crc = 0
     for byte in data:
@@ -110,6 +120,7 @@ def main(folder):
         "silence.wav": b"0" + wav(silence, 2),
         "tone-8k-8bit.wav": b"0" + wav8(3600, 8000),
         "tone-mono.aif": b"1" + aiff(mono, 1),
+        "aiff-claiming-65535-markers-and-notes.aif": b"1" + aiff_claiming_65535_markers_and_notes(mono, 1),
         "tone-stereo-json.aif": b"4" + aiff(stereo, 2),
         "tone-mono.flac": b"2" + flac(mono, 1),
         "tone-stereo-json.flac": b"5" + flac(stereo, 2),

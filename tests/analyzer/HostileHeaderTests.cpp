@@ -77,6 +77,23 @@ juce::File writeBytes (const juce::File& folder, const juce::String& name, const
     return file;
 }
 
+// The file's bytes with the chunks appended after its audio data, where the
+// readers look for more metadata, and the container's length taking them in.
+juce::MemoryBlock withChunksAppended (const juce::File& file, FileFormat format,
+                                      const std::vector<juce::MemoryBlock>& chunks)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return {};
+    for (const auto& c : chunks)
+        bytes.append (c.getData(), c.getSize());
+    const auto length = static_cast<std::uint32_t> (bytes.getSize() - 8);
+    const auto stored = format == FileFormat::aiff ? juce::ByteOrder::swapIfLittleEndian (length)
+                                                   : juce::ByteOrder::swapIfBigEndian (length);
+    bytes.copyFrom (&stored, 4, sizeof (stored));
+    return bytes;
+}
+
 // A file's JSON report without its name, to compare two files' readings.
 juce::String readingsOf (const std::string& json)
 {
@@ -187,16 +204,9 @@ TEST_P (LyingChunk, MeasuredAsWithoutItWithinLimitedMemory)
     const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -20.0, 5).build();
     const auto honest = writeAudioFile (folder.path(), "honest", audio, rate, c.format);
 
-    // The chunk goes after the audio data, where the readers look for more
-    // metadata, and the container's length takes it in.
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (honest.loadFileAsData (bytes));
-    const auto appended = chunk (c.id, c.body(), c.claimedLength, c.format == FileFormat::aiff);
-    bytes.append (appended.getData(), appended.getSize());
-    const auto length = static_cast<std::uint32_t> (bytes.getSize() - 8);
-    const auto stored = c.format == FileFormat::aiff ? juce::ByteOrder::swapIfLittleEndian (length)
-                                                     : juce::ByteOrder::swapIfBigEndian (length);
-    bytes.copyFrom (&stored, 4, sizeof (stored));
+    const auto bytes = withChunksAppended (honest, c.format,
+                                           { chunk (c.id, c.body(), c.claimedLength, c.format == FileFormat::aiff) });
+    ASSERT_GT (bytes.getSize(), 0u);
     const auto lying = writeBytes (folder.path(), juce::String ("lying") + extensionFor (c.format), bytes);
 
     const auto expected = runMeterBinary ({ "--json", pathOf (honest) });
@@ -292,6 +302,60 @@ TEST (RealMetadata, StillReadAndMeasuredAsWithout)
         ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
         EXPECT_EQ (readingsOf (outcome.out), readingsOf (expected.out));
     }
+}
+
+// AIFF MARK and COMT chunks of honest length whose counts claim 65,535
+// entries but hold one: read past the chunk, a 1 kB file listed 160,000
+// metadata entries and took seconds.
+juce::MemoryBlock aiffChunkClaimingAllEntries (const char* id, const std::function<void (juce::OutputStream&)>& entry)
+{
+    juce::MemoryOutputStream body;
+    body.writeShortBigEndian (static_cast<short> (0xffff));
+    entry (body);
+    return chunk (id, body.getMemoryBlock(), static_cast<std::uint32_t> (body.getDataSize()), true);
+}
+
+TEST (AiffMarkersAndNotes, OnlyThoseTheChunkHoldsAreRead)
+{
+    TemporaryFolder folder;
+    const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -20.0, 9).build();
+    const auto plain = writeWithMetadata (folder.path(), "plain", FileFormat::aiff, audio, {});
+    ASSERT_TRUE (plain.existsAsFile());
+
+    const auto marker = aiffChunkClaimingAllEntries ("MARK",
+                                                     [] (juce::OutputStream& out)
+                                                     {
+                                                         out.writeShortBigEndian (1);  // identifier
+                                                         out.writeIntBigEndian (4800); // position
+                                                         out.writeByte (5); // Pascal string, odd: no pad byte
+                                                         out.write ("verse", 5);
+                                                     });
+    const auto note = aiffChunkClaimingAllEntries ("COMT",
+                                                   [] (juce::OutputStream& out)
+                                                   {
+                                                       out.writeIntBigEndian (0);   // time stamp
+                                                       out.writeShortBigEndian (1); // marker
+                                                       out.writeShortBigEndian (6); // text length, even: no pad byte
+                                                       out.write ("chorus", 6);
+                                                   });
+    const auto tagged =
+        writeBytes (folder.path(), "tagged.aif", withChunksAppended (plain, FileFormat::aiff, { marker, note }));
+
+    const auto read = metadataOf (tagged);
+    const std::pair<const char*, const char*> expected[] = {
+        { "NumCuePoints", "1" }, { "Cue0Offset", "4800" },     { "CueLabel0Text", "verse" },
+        { "NumCueNotes", "1" },  { "CueNote0Text", "chorus" }, { "CueNote0Identifier", "1" },
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ (read.getValue (key, "(missing)"), juce::String (value)) << key;
+    EXPECT_FALSE (read.containsKey ("CueNote1Text"));
+    EXPECT_LT (read.size(), 20);
+
+    const auto honest = runMeterBinary ({ "--json", pathOf (plain) });
+    ASSERT_EQ (honest.exitCode, 0) << honest.err;
+    const auto outcome = runMeterBinaryWithMemoryLimit ({ "--json", pathOf (tagged) });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ (readingsOf (outcome.out), readingsOf (honest.out));
 }
 
 } // namespace

@@ -114,6 +114,10 @@ TEST_F (PageCommandTest, SwitchValuesTurnOnAboveOneHalf)
         // Exponents too large for an int: zero and infinity, not whatever they wrap to.
         { "1e-3000000000", false, "'1e-3000000000'" },
         { "1e3000000000", true, "'1e3000000000'" },
+        // Integers beyond 64 bits, as the web view's JSON brings them: their
+        // sign, not what they wrap to.
+        { juce::JSON::parse (R"({"v": 10000000000000000000})")["v"], true, "10000000000000000000" },
+        { juce::JSON::parse (R"({"v": -18446744073709551615})")["v"], false, "-18446744073709551615" },
     };
 
     for (const auto& c : cases)

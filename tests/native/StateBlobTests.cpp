@@ -213,12 +213,19 @@ TEST (StateBlob, MissingChildrenKeepTheirValuesThroughTheNextSave)
     EXPECT_EQ (rawValue (reopened, "encoding"), 1.0f);
 }
 
-TEST (StateBlob, ChildWithoutValueRestoresTheDefault)
+TEST (StateBlob, ChildWithoutAUsableValueRestoresTheDefault)
 {
-    VorlundProcessor processor;
-    setRaw (processor, "skin", 1);
-    restore (processor, makeBlob (R"(<PARAMS><PARAM id="skin"/></PARAMS>)"));
-    EXPECT_EQ (rawValue (processor, "skin"), 0.0f);
+    // "nan" reads as a number that no range clamps: taken as no value at all.
+    for (const auto* child :
+         { R"(<PARAM id="skin"/>)", R"(<PARAM id="skin" value="nan"/>)", R"(<PARAM id="skin" value="-NaN"/>)" })
+    {
+        SCOPED_TRACE (child);
+        VorlundProcessor processor;
+        setRaw (processor, "skin", 1);
+        restore (processor, makeBlob (std::string ("<PARAMS>") + child + "</PARAMS>"));
+        EXPECT_EQ (rawValue (processor, "skin"), 0.0f);
+        EXPECT_NE (stateXmlOf (processor).find (R"(<PARAM id="skin" value="0.0"/>)"), std::string::npos);
+    }
 }
 
 TEST (StateBlob, ValueTextsSaveAsTheValuesTheyRestored)
