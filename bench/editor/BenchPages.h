@@ -28,9 +28,10 @@ inline const char* referencePage()
 </script></body></html>)page";
 }
 
-inline juce::String referencePageUrl()
+// The trivial page, or for diagnosis another one from a file.
+inline juce::String referencePageUrl (const juce::File& instead = {})
 {
-    const juce::String page (referencePage());
+    const auto page = instead != juce::File() ? instead.loadFileAsString() : juce::String (referencePage());
     return "data:text/html;base64," + juce::Base64::toBase64 (page.toRawUTF8(), page.getNumBytesAsUTF8());
 }
 

@@ -17,6 +17,8 @@
 //   --no-shadows       diagnosis: the face without shadows, glows and filters
 //   --css TEXT         diagnosis: any further style for the face
 //   --rectangles N     diagnosis: the N rectangles repainted most often in each window
+//   --reference FILE   diagnosis: another page for the reference mode; like the
+//                      trivial one it defines window.HV and an element #ref-figure
 //   --xserver-pid PID  also report the X server's CPU (not part of the tree)
 #include "BenchPages.h"
 #include "MessageThread.h"
@@ -60,6 +62,7 @@ struct Options
     bool noShadows = false;
     juce::String css;
     int rectangles = 0;
+    juce::File referencePage;
     pid_t xserver = 0;
 };
 
@@ -83,6 +86,8 @@ bool parse (int argc, char** argv, Options& o)
             o.css = next();
         else if (arg == "--rectangles")
             o.rectangles = next().getIntValue();
+        else if (arg == "--reference")
+            o.referencePage = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (arg == "--xserver-pid")
             o.xserver = static_cast<pid_t> (next().getIntValue());
         else
@@ -91,6 +96,8 @@ bool parse (int argc, char** argv, Options& o)
     for (const auto& m : o.modes)
         if (m != "moving" && m != "constant" && m != "reference")
             return false;
+    if (o.referencePage != juce::File() && !o.referencePage.existsAsFile())
+        return false;
     return o.seconds > 0.0 && o.rounds > 0 && !o.modes.isEmpty();
 }
 
@@ -285,7 +292,7 @@ private:
             [this, page]
             {
                 web->goToURL (juce::String (page) == "reference"
-                                  ? referencePageUrl()
+                                  ? referencePageUrl (options.referencePage)
                                   : juce::WebBrowserComponent::getResourceProviderRoot());
                 return 0;
             });
@@ -453,7 +460,8 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr,
                       "usage: vorlund_editor_bench [--seconds N] [--rounds N] [--modes moving,constant,reference]"
-                      " [--no-transitions] [--no-shadows] [--css TEXT] [--rectangles N] [--xserver-pid PID]\n");
+                      " [--no-transitions] [--no-shadows] [--css TEXT] [--rectangles N] [--reference FILE]"
+                      " [--xserver-pid PID]\n");
         return 2;
     }
 
