@@ -216,15 +216,22 @@ TEST (StateBlob, MissingChildrenKeepTheirValuesThroughTheNextSave)
 TEST (StateBlob, ChildWithoutAUsableValueRestoresTheDefault)
 {
     // "nan" reads as a number that no range clamps: taken as no value at all.
-    for (const auto* child :
-         { R"(<PARAM id="skin"/>)", R"(<PARAM id="skin" value="nan"/>)", R"(<PARAM id="skin" value="-NaN"/>)" })
+    // Both parameters default to 0 and are set to 1 first.
+    const std::tuple<const char*, const char*> cases[] = {
+        { "skin", R"(<PARAM id="skin"/>)" },
+        { "skin", R"(<PARAM id="skin" value="nan"/>)" },
+        { "helpTooltips", R"(<PARAM id="helpTooltips" value="nan"/>)" },
+        { "helpTooltips", R"(<PARAM id="helpTooltips" value="-NaN"/>)" },
+    };
+    for (const auto& [id, child] : cases)
     {
         SCOPED_TRACE (child);
         VorlundProcessor processor;
-        setRaw (processor, "skin", 1);
+        setRaw (processor, id, 1);
         restore (processor, makeBlob (std::string ("<PARAMS>") + child + "</PARAMS>"));
-        EXPECT_EQ (rawValue (processor, "skin"), 0.0f);
-        EXPECT_NE (stateXmlOf (processor).find (R"(<PARAM id="skin" value="0.0"/>)"), std::string::npos);
+        EXPECT_EQ (rawValue (processor, id), 0.0f);
+        EXPECT_NE (stateXmlOf (processor).find (std::string ("<PARAM id=\"") + id + "\" value=\"0.0\"/>"),
+                   std::string::npos);
     }
 }
 
