@@ -44,11 +44,14 @@ fraction() {
     -fill '#00ff01' -opaque "$1" -fill black +opaque '#00ff01' -format '%[fx:mean.g]' info:
 }
 
+# Both waits share one deadline, inside the test's own time limit, so that a
+# failure is reported here rather than cut off.
+deadline=$((SECONDS + ${STANDALONE_FACE_SECONDS:-150}))
+
 position=
-for _ in $(seq 300); do
+while [ -z "$position" ] && [ $SECONDS -lt $deadline ]; do
   position=$(editor_position)
-  [ -n "$position" ] && break
-  sleep 0.2
+  [ -n "$position" ] || sleep 0.2
 done
 if [ -z "$position" ]; then
   echo "the Standalone showed no 1024 x 512 editor window" >&2
@@ -57,21 +60,26 @@ if [ -z "$position" ]; then
 fi
 
 # The face is drawn once the page has loaded: mostly the dark skin's surface
-# (#2d2d2d), with the accent (#D4537E) on the selected controls.
+# (#2d2d2d), with the accent (#D4537E) on the selected controls. The window can
+# still move after it first appears (placed, then centred), so its position is
+# read again with every screenshot.
 surface= accent=
-for _ in $(seq 120); do
-  if ! import -window root "$shot" 2>/dev/null; then
+while [ $SECONDS -lt $deadline ]; do
+  position=$(editor_position)
+  if [ -z "$position" ] || ! import -window root "$shot" 2>/dev/null; then
     sleep 0.5
     continue
   fi
   surface=$(fraction '#2d2d2d')
   accent=$(fraction '#D4537E')
   if awk -v s="$surface" -v a="$accent" 'BEGIN { exit !(s > 0.4 && a > 0.002) }'; then
-    echo "meter face shown at $position (surface $surface, accent $accent); screenshot: $shot"
+    echo "meter face shown at $position after $SECONDS s (surface $surface, accent $accent); screenshot: $shot"
     exit 0
   fi
   sleep 0.5
 done
 
 echo "no meter face in the editor at $position (surface $surface, accent $accent); screenshot: $shot" >&2
+echo "windows named Vorlund:" >&2
+xwininfo -root -tree 2>/dev/null | grep '"Vorlund"' >&2 || true
 exit 1
