@@ -14,7 +14,9 @@ function changedOnly(c, patch) {
 
 function setChanged(c, patch) {
   const changed = changedOnly(c, patch);
-  if (changed) c.setState(changed);
+  if (!changed) return;
+  if (onlyReadings(changed)) c.showReadings(changed);
+  else c.setState(changed);
 }
 
 // The correlation dot glides (its CSS transition) only over a jump. A live

@@ -52,6 +52,7 @@ class Component extends DCLogic {
     this.fedAt = 0;
     this.hosted = false; // the editor's wiring has run: no demo from then on
     this.timer = null;
+    this.live = liveWriter(this);
     this._onMove = (e) => this.trackTip(e);
     this._onLeave = () => this.setState({ tipKey: null });
   }
@@ -68,8 +69,13 @@ class Component extends DCLogic {
     this.peakAt = this.peakAtL = this.peakAtR = 0;
     this.wasOver = false;
     this.fedAt = 0;
+    this.live.rendered();
     installBridge(this);
     this.timer = setInterval(() => this.tick(), 33);
+  }
+
+  componentDidUpdate() {
+    this.live.rendered();
   }
 
   componentWillUnmount() {
@@ -87,7 +93,18 @@ class Component extends DCLogic {
 
   tick() {
     const patch = demoStep(this, Date.now());
-    if (patch) this.setState(patch);
+    if (patch) this.showReadings(patch);
+  }
+
+  // The editor's wiring has run: this page is the plug-in's face.
+  isHosted() {
+    return this.hosted || (this.hosted = wiredByEditor());
+  }
+
+  // New readings go to the state at once and to the screen without a render.
+  showReadings(patch) {
+    this.state = Object.assign({}, this.state, patch);
+    this.live.show();
   }
 
   // Scale position in px from the scale's left end; not clamped.

@@ -35,7 +35,7 @@ function wiredByEditor() {
 
 // One demo tick: the state patch to apply, or null while the host owns the meters.
 function demoStep(c, now) {
-  if (c.hosted || (c.hosted = wiredByEditor())) return null;
+  if (c.isHosted()) return null;
   if (c.fedAt && now - c.fedAt < DEMO_IDLE_MS) return null;
   const s = c.state;
   c.t += 0.05;

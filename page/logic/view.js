@@ -1,3 +1,43 @@
+// What the readings show: the values of the face that a push of readings changes,
+// computed from the state alone. The render binds them and the live writer
+// (live.js) writes them between renders, so both show the same text.
+function readingsView(c) {
+  const s = c.state;
+  const lanes = c.channels();
+  const reading = s.lufsMode === "m" ? s.mLufs : s.lufsMode === "s" ? s.sLufs : s.iLufs;
+  const dev = reading - currentTarget(c).lu;
+  const band = devBand(dev);
+  const dir = devDirection(dev);
+  const crest = s.peak - s.avg;
+  return {
+    // A level under the scale gets no width: a negative width would be dropped by
+    // the browser and leave the bar at its previous width.
+    avgWidths: lanes.map((l) => "max(0px, " + pxText(c.xS(l.avg)) + ")"),
+    peakLefts: lanes.map((l) => pxText(c.xS(l.peak))),
+    // The RMS rows, then the PEAK rows, as the fields show them.
+    fieldValues: lanes.map((l) => c.fmt(l.avg)).concat(lanes.map((l) => c.fmt(l.peak))),
+    corrLeft: ((s.corr + 1) / 2 * 100).toFixed(1) + "%",
+    corrTransition: s.corrGlide ? "left 0.1s ease" : "none",
+    corrVal: signedFixed(s.corr, 2),
+    lufsVal: c.fmt(reading),
+    devStr: signedFixed(dev, 1),
+    devColor: band.color,
+    devGlow: band.glow,
+    dirWord: dir.word,
+    dirArrow: dir.arrow,
+    crestStr: crest.toFixed(1),
+    crestColor: Math.abs(crest - c.CRESTFLOOR) <= 1 ? "var(--text-primary)" : "var(--accent)",
+    peakMomStr: c.fmt(s.peak),
+    heldPeakStr: c.fmt(s.heldPeak),
+    overCount: String(s.overCount),
+    overColor: s.overCount > 0 ? "var(--accent)" : "var(--text-faint)",
+  };
+}
+
+function currentTarget(c) {
+  return c.TARGETS.find((t) => t.key === c.state.target) || c.TARGETS[1];
+}
+
 // Render values of the face: everything the template binds, computed from the state
 // and the constants alone on every render. Handlers are fresh closures over the
 // lane or option they belong to.
@@ -5,6 +45,7 @@ function faceView(c) {
   const s = c.state;
   const lanes = c.channels();
   const tp = s.peakMode === "tp";
+  const live = readingsView(c);
 
   const ticksS = TICK_LEVELS.map((db, i) => {
     const cal = CAL_LEVELS.indexOf(db) >= 0;
@@ -49,10 +90,10 @@ function faceView(c) {
     };
   });
 
-  const row = (lane, v) => ({ tag: lane.tag, value: c.fmt(v), color: "var(--text-primary)" });
+  const row = (lane, value) => ({ tag: lane.tag, value, color: "var(--text-primary)" });
   const fieldsS = [
-    { label: "RMS", unit: "dB", rows: lanes.map((l) => row(l, l.avg)) },
-    { label: "PEAK", unit: tp ? "dBTP" : "dB", rows: lanes.map((l) => row(l, l.peak)) },
+    { label: "RMS", unit: "dB", rows: lanes.map((l, n) => row(l, live.fieldValues[n])) },
+    { label: "PEAK", unit: tp ? "dBTP" : "dB", rows: lanes.map((l, n) => row(l, live.fieldValues[lanes.length + n])) },
   ];
 
   const mutes = s.mutes || {};
@@ -66,8 +107,8 @@ function faceView(c) {
     const o = soloed ? LOOK.lane.on : LOOK.lane.off;
     return {
       tag: l.tag,
-      avgW: pxText(c.xS(l.avg)),
-      peakW: pxText(c.xS(l.peak)),
+      avgWidth: live.avgWidths[n],
+      peakLeft: live.peakLefts[n],
       laneOp: audible ? 1 : 0.24,
       muteBind: "mute." + n,
       soloBind: "solo." + n,
@@ -89,13 +130,7 @@ function faceView(c) {
         transform: s.tipBelow ? "translate(-50%,0)" : "translate(-50%,-100%)" }
     : { show: false, title: "", body: "", x: "0px", y: "0px", transform: "translate(-50%,0)" };
 
-  const reading = s.lufsMode === "m" ? s.mLufs : s.lufsMode === "s" ? s.sLufs : s.iLufs;
-  const target = c.TARGETS.find((t) => t.key === s.target) || c.TARGETS[1];
-  const dev = reading - target.lu;
-  const band = devBand(dev);
-  const dir = devDirection(dev);
-
-  const crest = s.peak - s.avg;
+  const target = currentTarget(c);
 
   return {
     skin: s.skin,
@@ -130,24 +165,10 @@ function faceView(c) {
     toggleDark: () => c.toggleSkin(),
     refLeftS: pxText(c.xS(s.refS)),
     zeroLeftS: pxText(c.xS(0)),
-    corrLeft: ((s.corr + 1) / 2 * 100).toFixed(1) + "%",
-    corrTransition: s.corrGlide ? "left 0.1s ease" : "none",
-    corrVal: signedFixed(s.corr, 2),
-    lufsVal: c.fmt(reading),
     targetLabel: target.label,
     targetLu: String(target.lu),
-    devStr: signedFixed(dev, 1),
-    devColor: band.color,
-    devGlow: band.glow,
-    dirWord: dir.word,
-    dirArrow: dir.arrow,
-    crestStr: crest.toFixed(1),
     crestRefStr: c.CRESTFLOOR.toFixed(1),
-    crestColor: Math.abs(crest - c.CRESTFLOOR) <= 1 ? "var(--text-primary)" : "var(--accent)",
-    peakMomStr: c.fmt(s.peak),
-    heldPeakStr: c.fmt(s.heldPeak),
-    overCount: String(s.overCount),
-    overColor: s.overCount > 0 ? "var(--accent)" : "var(--text-faint)",
     resetHold: () => c.resetHold(),
+    ...live,
   };
 }

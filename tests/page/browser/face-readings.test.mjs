@@ -293,6 +293,86 @@ describe('inside a host', () => {
   });
 });
 
+// Readings go straight to the nodes that show them, without a render of the face; a
+// render for any other reason must show the same figures.
+describe('readings between renders', () => {
+  // React reports every commit to a devtools hook present before it loads.
+  const countCommits = () => {
+    window.faceCommits = 0;
+    window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+      supportsFiber: true,
+      isDisabled: false,
+      renderers: new Map(),
+      inject: () => 1,
+      onScheduleFiberRoot() {},
+      onCommitFiberRoot() {
+        window.faceCommits++;
+      },
+      onPostCommitFiberRoot() {},
+      onCommitFiberUnmount() {},
+      checkDCE() {},
+    };
+  };
+  const LEVELS = "HV.setMeter('L',-20.5,-9.5);HV.setMeter('R',-25.25,-14.5);HV.setCorr(-0.3);" +
+    'HV.setLufs(-18,-19,-21.5);HV.setTruePeak(-9,-2.5,3);';
+  const barWidths = (page) =>
+    page.evaluate(() => [...document.querySelectorAll('.vd-rms')].map((bar) => bar.getBoundingClientRect().width));
+  const xS = (db) => ((db + 40) / 46) * 806;
+  let counted;
+  before(async () => {
+    counted = await openFace({ before: countCommits });
+  });
+  after(async () => {
+    await counted?.close();
+  });
+  const commits = () => counted.page.evaluate(() => window.faceCommits);
+
+  test('a push of readings alone commits no render, and every figure shows it', async () => {
+    await counted.page.reload();
+    await waitForFace(counted.page);
+    const before = await commits();
+    assert.ok(before > 0, 'the hook sees the first render');
+    await push(counted.page, LEVELS);
+    assert.equal(await commits(), before);
+    const f = await readFace(counted.page);
+    assert.deepEqual([f.rms, f.peak], [[['L', '-20.5'], ['R', '-25.3']], [['L', '-8.9'], ['R', '-13.9']]]);
+    assert.deepEqual([f.corr, f.corrLeft, f.lufs, f.dev, f.word, f.crest, f.truePeak, f.hold, f.over],
+      ['CORR\u00a0-0.30', '35%', '-21.5', '-7.5', 'UNDER TARGET', '11.0', '-9.5', '-2.5', '3']);
+    const widths = await barWidths(counted.page);
+    [-20.5, -25.25].forEach((db, i) => assert.ok(Math.abs(widths[i] - xS(db)) < 0.1, `bar ${i}: ${widths[i]}`));
+  });
+
+  test('a render after pushes shows the same figures, and bars shown again take the last level', async () => {
+    await counted.page.reload();
+    await waitForFace(counted.page);
+    await push(counted.page, LEVELS);
+    const pushed = await readFace(counted.page);
+    await push(counted.page, "HV.setParam('encoding','Mid/Side')");
+    await push(counted.page, "HV.setParam('encoding','Stereo');HV.setParam('lufs.mode','Integrated')");
+    assert.deepEqual(await readFace(counted.page), pushed, 'a render over the written figures changes none');
+
+    await push(counted.page, "HV.setParam('show.rms',false)");
+    await push(counted.page, "HV.setMeter('L',-30,-12);HV.setMeter('R',-6,-3)");
+    await push(counted.page, "HV.setParam('show.rms',true)");
+    const widths = await barWidths(counted.page);
+    [-30, -6].forEach((db, i) => assert.ok(Math.abs(widths[i] - xS(db)) < 0.1, `bar ${i}: ${widths[i]}`));
+    assert.deepEqual((await readFace(counted.page)).rms, [['L', '-30.0'], ['R', '-6.0']]);
+  });
+
+  test('inside the editor the bars move with the push and the figures two frames later', async () => {
+    await counted.page.reload();
+    await waitForFace(counted.page);
+    await push(counted.page, WIRING_SCRIPT);
+    await counted.page.evaluate(LEVELS);
+    const lufs = () => counted.page.evaluate(() => document.querySelector('.vd-lufs-val').textContent);
+    const widths = await barWidths(counted.page);
+    assert.ok(Math.abs(widths[0] - xS(-20.5)) < 0.1, `the bar moved at once: ${widths[0]}`);
+    assert.equal(await lufs(), '-15.0', 'the figures wait for the frame that paints the bars');
+    await counted.page.clock.runFor(32);
+    assert.equal(await lufs(), '-21.5');
+  });
+});
+
 describe('demo without a host', () => {
   // A seeded random source makes the demo's run repeatable.
   const seeded = () => {

@@ -31,6 +31,9 @@ export const WIRING_SCRIPT =
 
 export const CLOCK_START = Date.UTC(2026, 0, 1);
 export const TICK_MS = 33;
+// Two animation frames of the paused clock, which runs them every 16 ms.
+const FRAMES_FOR_FIGURES_MS = 2 * 16;
+const pausedClocks = new WeakSet();
 
 let builtPage = null;
 
@@ -68,6 +71,7 @@ export async function openFace({ fromFile = false, before, beforeArg, pausedCloc
     // The installed clock runs until paused; pause it well ahead of the install time.
     await page.clock.install({ time: CLOCK_START - 60_000 });
     await page.clock.pauseAt(CLOCK_START);
+    pausedClocks.add(page);
   }
   await page.goto(url);
   await waitForFace(page);
@@ -99,7 +103,9 @@ export async function runClock(page, ms) {
   await settle(page);
 }
 
-// Waits until React has put the last state on screen.
+// Waits until React has put the last state on screen. Inside the editor (the wiring
+// has run) the figures follow the bars two animation frames later: let those pass
+// too, on the paused clock by running it for them.
 export async function settle(page) {
   await page.evaluate(() => new Promise((done) => {
     const channel = new MessageChannel();
@@ -111,6 +117,9 @@ export async function settle(page) {
     channel.port1.onmessage = () => done();
     channel.port2.postMessage(0);
   }));
+  if (!(await page.evaluate(() => !!document.getElementById('hv-embedfix')))) return;
+  if (pausedClocks.has(page)) await page.clock.runFor(FRAMES_FOR_FIGURES_MS);
+  else await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
 // Runs page script (as the editor would evaluate it), then waits for the render.
