@@ -3,7 +3,8 @@
 // a 1024 x 512 chromium view under the editor's embedding style; inside the page a
 // 33 ms interval evaluates one meter script per tick, in the editor's exact format, as
 // global script text (as evaluateJavascript does). Each update is timed from the start
-// of the script's evaluation until React has committed it and style and layout are done.
+// of the script's evaluation until the face shows it (readings are written straight to
+// their nodes; a render, when one was queued, has committed) and style and layout are done.
 // The renderer's CPU time over the run gives the page's share of one core, painting
 // and rasterising included.
 //
@@ -94,7 +95,7 @@ function startFeeding({ tickMs, kind }) {
         leftRms.textContent = want;
         bar.style.width = (400 + 20 * rmsL).toFixed(1) + 'px';
       }
-      // React's render task was queued by the evaluation; this message comes after it.
+      // A render task queued by the evaluation runs before this message.
       const ch = new MessageChannel();
       ch.port1.onmessage = () => {
         const committed = performance.now();
