@@ -107,7 +107,7 @@ function liveWriter(c) {
     // After a render the nodes may be new ones, and they show the state's readings.
     rendered() {
       nodes = null;
-      shown = Object.assign({}, readingsView(c));
+      shown = readingsView(c);
     },
 
     // Shows the state's readings: the marks at once, the figures at once in a page on

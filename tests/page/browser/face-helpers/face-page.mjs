@@ -107,16 +107,13 @@ export async function runClock(page, ms) {
 // has run) the figures follow the bars two animation frames later: let those pass
 // too, on the paused clock by running it for them.
 export async function settle(page) {
-  await page.evaluate(() => new Promise((done) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => done();
-    channel.port2.postMessage(0);
-  }));
-  await page.evaluate(() => new Promise((done) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => done();
-    channel.port2.postMessage(0);
-  }));
+  for (let i = 0; i < 2; i++) {
+    await page.evaluate(() => new Promise((done) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => done();
+      channel.port2.postMessage(0);
+    }));
+  }
   if (!(await page.evaluate(() => !!document.getElementById('hv-embedfix')))) return;
   if (pausedClocks.has(page)) await page.clock.runFor(FRAMES_FOR_FIGURES_MS);
   else await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
