@@ -12,10 +12,14 @@
 // Options:
 //   --seconds N        length of each measuring window (20)
 //   --rounds N         repeat every mode N times, interleaved (1)
-//   --modes a,b,c      which of moving, constant, reference, in this order
+//   --modes a,b,c      which of moving, constant, reference, variant, in this order
 //   --no-transitions   diagnosis: the face without transitions and animations
 //   --no-shadows       diagnosis: the face without shadows, glows and filters
 //   --css TEXT         diagnosis: any further style for the face
+//   --variant-css TEXT diagnosis: the mode "variant" is "moving" with this style
+//                      added; measured in the same run, window by window beside
+//                      "moving", it shows what a style costs without the drift
+//                      between runs (default modes then: moving,variant)
 //   --rectangles N     diagnosis: the N rectangles repainted most often in each window
 //   --reference FILE   diagnosis: another page for the reference mode; like the
 //                      trivial one it defines window.HV and an element #ref-figure
@@ -61,6 +65,7 @@ struct Options
     bool noTransitions = false;
     bool noShadows = false;
     juce::String css;
+    juce::String variantCss;
     int rectangles = 0;
     juce::File referencePage;
     pid_t xserver = 0;
@@ -68,6 +73,7 @@ struct Options
 
 bool parse (int argc, char** argv, Options& o)
 {
+    bool modesGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -77,13 +83,22 @@ bool parse (int argc, char** argv, Options& o)
         else if (arg == "--rounds")
             o.rounds = next().getIntValue();
         else if (arg == "--modes")
+        {
             o.modes = juce::StringArray::fromTokens (next(), ",", {});
+            modesGiven = true;
+        }
         else if (arg == "--no-transitions")
             o.noTransitions = true;
         else if (arg == "--no-shadows")
             o.noShadows = true;
         else if (arg == "--css")
             o.css = next();
+        else if (arg == "--variant-css")
+        {
+            o.variantCss = next();
+            if (!modesGiven)
+                o.modes = { "moving", "variant" };
+        }
         else if (arg == "--rectangles")
             o.rectangles = next().getIntValue();
         else if (arg == "--reference")
@@ -94,7 +109,7 @@ bool parse (int argc, char** argv, Options& o)
             return false;
     }
     for (const auto& m : o.modes)
-        if (m != "moving" && m != "constant" && m != "reference")
+        if (m != "moving" && m != "constant" && m != "reference" && (m != "variant" || o.variantCss.isEmpty()))
             return false;
     if (o.referencePage != juce::File() && !o.referencePage.existsAsFile())
         return false;
@@ -286,7 +301,11 @@ private:
         audio.feeding = mode != "constant";
         const auto page = mode == "reference" ? "reference" : "face";
         if (page == showing)
+        {
+            if (juce::String (page) == "face")
+                switchFeatures (mode == "variant");
             return true;
+        }
 
         onMessageThread (
             [this, page]
@@ -302,7 +321,7 @@ private:
             return false;
         }
         if (juce::String (page) == "face")
-            switchFeatures();
+            switchFeatures (mode == "variant");
         countPushes();
         showing = page;
         return true;
@@ -334,13 +353,18 @@ private:
         return isNumber ? static_cast<double> (*r) : -1.0;
     }
 
-    void switchFeatures()
+    // Sets the diagnosis style, the variant's included or not; an unchanged style is left
+    // alone, so that the face is not restyled between windows of the same mode.
+    void switchFeatures (bool variant = false)
     {
-        const auto css = featureSwitchStyle (options.noTransitions, options.noShadows, options.css);
-        if (css.isEmpty())
-            return;
-        evaluate (*web, "(function(){var s=document.createElement('style');s.id='bench-switches';s.textContent="
-                            + juce::JSON::toString (css) + ";document.head.appendChild(s);return true;})()");
+        auto css = featureSwitchStyle (options.noTransitions, options.noShadows, options.css);
+        if (variant)
+            css += options.variantCss;
+        evaluate (*web, "(function(){var s=document.getElementById('bench-switches');"
+                        "if(!s){s=document.createElement('style');s.id='bench-switches';document.head.appendChild(s);}"
+                        "var css="
+                            + juce::JSON::toString (css)
+                            + ";if(s.textContent!==css)s.textContent=css;return true;})()");
     }
 
     void close()
@@ -425,6 +449,19 @@ private:
                          mode.toRawUTF8(), medians[mode], median (pixels) / 1e6, median (rectangles),
                          static_cast<int> (samples.size()), options.seconds);
         }
+        if (results.count ("moving") != 0 && results.count ("variant") != 0)
+        {
+            // Each round's variant against the moving window measured next to it.
+            std::vector<double> differences;
+            const auto& moving = results.at ("moving");
+            const auto& variant = results.at ("variant");
+            for (size_t i = 0; i < std::min (moving.size(), variant.size()); ++i)
+                differences.push_back (variant[i].treePercent - moving[i].treePercent);
+            std::printf ("variant - moving:     %+.1f points (median of %d rounds, each from %+.1f to %+.1f)\n",
+                         median (differences), static_cast<int> (differences.size()),
+                         *std::min_element (differences.begin(), differences.end()),
+                         *std::max_element (differences.begin(), differences.end()));
+        }
         if (medians.count ("reference") == 0 || medians.at ("reference") <= 0.0)
             return;
         const auto reference = medians.at ("reference");
@@ -432,6 +469,8 @@ private:
             std::printf ("moving / reference:   %.2f (aim: at most 2)\n", medians.at ("moving") / reference);
         if (medians.count ("constant") != 0)
             std::printf ("constant / reference: %.2f (aim: at most 1.2)\n", medians.at ("constant") / reference);
+        if (medians.count ("variant") != 0)
+            std::printf ("variant / reference:  %.2f\n", medians.at ("variant") / reference);
     }
 
     static constexpr const char* faceMounted =
@@ -458,10 +497,10 @@ int main (int argc, char** argv)
     Options options;
     if (!parse (argc, argv, options))
     {
-        std::fprintf (stderr,
-                      "usage: vorlund_editor_bench [--seconds N] [--rounds N] [--modes moving,constant,reference]"
-                      " [--no-transitions] [--no-shadows] [--css TEXT] [--rectangles N] [--reference FILE]"
-                      " [--xserver-pid PID]\n");
+        std::fprintf (
+            stderr, "usage: vorlund_editor_bench [--seconds N] [--rounds N] [--modes moving,constant,reference,variant]"
+                    " [--no-transitions] [--no-shadows] [--css TEXT] [--rectangles N] [--reference FILE]"
+                    " [--xserver-pid PID]\n");
         return 2;
     }
 
