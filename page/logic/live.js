@@ -34,16 +34,18 @@ function setText(node, value) {
 
 // Where each value of readingsView shows: the nodes, in the order of the face, and
 // what of them it sets. A list value sets one node per entry. The marks move with the
-// push; the figures may follow a frame later.
+// push; the figures may follow a frame later. CORR's figure goes with the marks: it
+// lies under the dot, inside the box their frame repaints anyway, while with the other
+// figures it would stretch their box up into the glass.
 const LIVE_MARKS = [
   { key: "avgWidths", nodes: ".vd-rms-span", set: styleOf("width") },
   { key: "peakLefts", nodes: ".vd-peak", set: styleOf("left") },
   { key: "corrTransition", nodes: ".vd-corr-dot", set: styleOf("transition") },
   { key: "corrLeft", nodes: ".vd-corr-dot", set: styleOf("left") },
+  { key: "corrVal", nodes: ".vd-corr-read", set: setText },
 ];
 const LIVE_FIGURES = [
   { key: "fieldValues", nodes: ".vd-field-value", set: setText },
-  { key: "corrVal", nodes: ".vd-corr-read", set: setText },
   { key: "lufsVal", nodes: ".vd-lufs-val", set: setText },
   { key: "crestStr", nodes: ".vd-crest-val", set: setText },
   { key: "crestColor", nodes: ".vd-crest-val", set: styleOf("color") },

@@ -359,7 +359,7 @@ describe('readings between renders', () => {
     assert.deepEqual((await readFace(counted.page)).rms, [['L', '-30.0'], ['R', '-6.0']]);
   });
 
-  test('inside the editor the bars move with the push and the figures two frames later', async () => {
+  test('inside the editor the marks and CORR move with the push and the other figures two frames later', async () => {
     await counted.page.reload();
     await waitForFace(counted.page);
     await push(counted.page, WIRING_SCRIPT);
@@ -367,6 +367,8 @@ describe('readings between renders', () => {
     const lufs = () => counted.page.evaluate(() => document.querySelector('.vd-lufs-val').textContent);
     const widths = await barWidths(counted.page);
     assert.ok(Math.abs(widths[0] - xS(-20.5)) < 0.1, `the bar moved at once: ${widths[0]}`);
+    // CORR sits under the dot, inside the box the bars' frame repaints anyway.
+    assert.equal((await readFace(counted.page)).corr, 'CORR\u00a0-0.30');
     assert.equal(await lufs(), '-15.0', 'the figures wait for the frame that paints the bars');
     await counted.page.clock.runFor(32);
     assert.equal(await lufs(), '-21.5');
