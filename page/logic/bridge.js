@@ -65,10 +65,12 @@ function installBridge(c) {
     setChanged(c, patch);
   };
 
-  // The first argument (the block's momentary true peak) is not shown.
+  // The TRUE PEAK box shows the measured true peak of the last block, beside the hold
+  // measured the same way; a lane's sample peak would read lower than the hold it feeds.
   hv.setTruePeak = function (now, hold, over) {
     c.fedAt = Date.now();
     const patch = {};
+    if (isNum(now)) patch.truePeakNow = now;
     if (isNum(hold)) patch.heldPeak = hold;
     if (isNum(over)) patch.overCount = over | 0;
     setChanged(c, patch);

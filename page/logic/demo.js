@@ -65,6 +65,6 @@ function demoStep(c, now) {
     avg: main.avg, peak: main.peak,
     avgL: left.avg, peakL: left.peak,
     avgR: right.avg, peakR: right.peak,
-    ...corr, mLufs, sLufs, iLufs, heldPeak, overCount,
+    ...corr, mLufs, sLufs, iLufs, truePeakNow, heldPeak, overCount,
   };
 }

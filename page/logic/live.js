@@ -13,7 +13,7 @@
 // The state keys a push of readings sets; a patch of these alone needs no render.
 const READING_KEYS = [
   "avgL", "avgR", "peakL", "peakR", "avg", "peak", "corr", "corrGlide",
-  "mLufs", "sLufs", "iLufs", "heldPeak", "overCount",
+  "mLufs", "sLufs", "iLufs", "truePeakNow", "heldPeak", "overCount",
 ];
 
 function onlyReadings(patch) {

@@ -27,7 +27,7 @@ function readingsView(c) {
     dirArrow: dir.arrow,
     crestStr: crest.toFixed(1),
     crestColor: Math.abs(crest - c.CRESTFLOOR) <= 1 ? "var(--text-primary)" : "var(--accent)",
-    peakMomStr: c.fmt(s.peak),
+    peakMomStr: c.fmt(s.truePeakNow),
     heldPeakStr: c.fmt(s.heldPeak),
     overCount: String(s.overCount),
     overColor: s.overCount > 0 ? "var(--accent)" : "var(--text-faint)",

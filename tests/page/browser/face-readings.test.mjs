@@ -83,9 +83,9 @@ describe('HV receiving functions', () => {
       expect: { rms: [['L', '-16.0'], ['R', '-20.0']], peak: [['L', '-12.4'], ['R', '-9.4']], crest: '3.0', truePeak: '-13.0' },
     },
     {
-      name: 'setMeter on lane 0 also sets the main readings',
+      name: 'setMeter on lane 0 also sets the main readings, but not the true peak',
       script: 'HV.setMeter(0,-20,-10)',
-      expect: { rms: [['L', '-20.0'], ['R', '-15.0']], peak: [['L', '-9.4'], ['R', '-11.4']], crest: '10.0', truePeak: '-10.0' },
+      expect: { rms: [['L', '-20.0'], ['R', '-15.0']], peak: [['L', '-9.4'], ['R', '-11.4']], crest: '10.0', truePeak: '-13.0' },
     },
     {
       name: 'setMeter takes "l" for the left lane',
@@ -111,14 +111,14 @@ describe('HV receiving functions', () => {
       expect: { lufs: '-10.0', lufsMode: ['M'] },
     },
     {
-      name: 'setTruePeak shows hold and a truncated over count',
+      name: "setTruePeak shows the block's true peak, the hold and a truncated over count",
       script: 'HV.setTruePeak(-3,1.26,2.9)',
-      expect: { hold: '+1.3', over: '2', overColor: ACCENT, truePeak: '-13.0' },
+      expect: { hold: '+1.3', over: '2', overColor: ACCENT, truePeak: '-3.0' },
     },
     {
-      name: 'setTruePeak ignores a non-finite hold but keeps the count',
+      name: 'setTruePeak ignores a non-finite true peak and hold but keeps the count',
       script: 'HV.setTruePeak(NaN,NaN,5)',
-      expect: { hold: '-99.0', over: '5' },
+      expect: { hold: '-99.0', over: '5', truePeak: '-13.0' },
     },
     { name: 'setParam encoding Mid/Side', script: "HV.setParam('encoding','Mid/Side')", expect: { encoding: ['MID/SIDE'], lanes: ['M', 'S'] } },
     { name: 'setParam encoding mono', script: "HV.setParam('encoding','mono')", expect: { encoding: ['MONO'], lanes: ['MONO'] } },
@@ -223,7 +223,7 @@ describe('demo and host pushes', () => {
     const meterScript = "if(window.HV){HV.setMeter('L',-18.0,-9.0);HV.setMeter('R',-19.0,-10.0);HV.setCorr(0.250);HV.setLufs(-20.0,-21.0,-22.0);HV.setTruePeak(-8.4,-6.0,1);}";
     await push(face.page, meterScript);
     const pushed = await meterText();
-    assert.equal(pushed, JSON.stringify([[['L', '-18.0'], ['R', '-19.0']], [['L', '-8.4'], ['R', '-9.4']], 'CORR\u00a0+0.25', '-22.0', '-9.0']));
+    assert.equal(pushed, JSON.stringify([[['L', '-18.0'], ['R', '-19.0']], [['L', '-8.4'], ['R', '-9.4']], 'CORR\u00a0+0.25', '-22.0', '-8.4']));
 
     // 450 ms without a push: the pushed values stand.
     await runClock(face.page, 450);
@@ -337,7 +337,7 @@ describe('readings between renders', () => {
     const f = await readFace(counted.page);
     assert.deepEqual([f.rms, f.peak], [[['L', '-20.5'], ['R', '-25.3']], [['L', '-8.9'], ['R', '-13.9']]]);
     assert.deepEqual([f.corr, f.corrLeft, f.lufs, f.dev, f.word, f.crest, f.truePeak, f.hold, f.over],
-      ['CORR\u00a0-0.30', '35%', '-21.5', '-7.5', 'UNDER TARGET', '11.0', '-9.5', '-2.5', '3']);
+      ['CORR\u00a0-0.30', '35%', '-21.5', '-7.5', 'UNDER TARGET', '11.0', '-9.0', '-2.5', '3']);
     const widths = await barWidths(counted.page);
     [-20.5, -25.25].forEach((db, i) => assert.ok(Math.abs(widths[i] - xS(db)) < 0.1, `bar ${i}: ${widths[i]}`));
   });
@@ -399,7 +399,7 @@ describe('demo without a host', () => {
     let crossings = 0;
     let wasOver = false;
     let count = 0;
-    const main = [];
+    const lanes = [];
     let lanesDiffer = 0;
     for (let i = 0; i < ticks; i++) {
       await demo.page.clock.runFor(TICK_MS);
@@ -418,13 +418,15 @@ describe('demo without a host', () => {
       if (over && !wasOver) crossings++;
       wasOver = over;
       count = f.over;
-      main.push(f.truePeak - f.crest);
+      // The TRUE PEAK box shows the larger lane peak that the counter judges.
+      assert.ok(Math.abs(f.truePeak - top) < 0.06, `true peak ${f.truePeak} against the larger lane peak ${top}`);
+      lanes.push((f.rms[0] + f.rms[1]) / 2);
       if (Math.abs(f.rms[0] - f.rms[1]) > 1) lanesDiffer++;
     }
     assert.ok(crossings >= 2, `only ${crossings} crossings in the run`);
     assert.equal(count, crossings);
-    const mean = main.reduce((a, b) => a + b, 0) / main.length;
-    assert.ok(mean > -15 && mean < -9, `main RMS averages ${mean} dB`);
+    const mean = lanes.reduce((a, b) => a + b, 0) / lanes.length;
+    assert.ok(mean > -15 && mean < -9, `the lanes' RMS averages ${mean} dB`);
     assert.ok(lanesDiffer > ticks / 4, 'left and right move apart');
   });
 });
