@@ -65,8 +65,8 @@ function installBridge(c) {
     setChanged(c, patch);
   };
 
-  // The TRUE PEAK box shows the measured true peak of the last block, beside the hold
-  // measured the same way; a lane's sample peak would read lower than the hold it feeds.
+  // The TRUE PEAK box shows the measured true peak of the last block, as its hold does;
+  // a lane's sample peak would read below both.
   hv.setTruePeak = function (now, hold, over) {
     c.fedAt = Date.now();
     const patch = {};

@@ -38,7 +38,7 @@ class Component extends DCLogic {
       iLufs: -15,
       lufsMode: "i",
       target: "stream",
-      truePeakNow: -13, // the TRUE PEAK box's figure: the last block's true peak
+      truePeakNow: -13, // the TRUE PEAK box's figure (the last block's true peak), first as `peak`
       heldPeak: -99,
       overCount: 0,
       mutes: {},
