@@ -1,7 +1,7 @@
 // Failures of the logic and of rendering: the red badge, its texts, and the console.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { consoleTexts, launchBrowser } from './support/browser.mjs';
+import { consoleTexts, launchBrowser, pageErrors, settle } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 import { PAGE_TESTS_DIR } from './support/build.mjs';
 import { buildFixture } from '../fixtures/fixtures.mjs';
@@ -28,8 +28,8 @@ describe('logic and render failures', { timeout: 120_000 }, () => {
   async function open(name) {
     const tab = await browser.open(server.url(`/errors/${name}.html`));
     await tab.page.waitForSelector('#dc-root .sc-host');
-    // Let the re-read of the page and any timers of the logic land.
-    await tab.page.waitForTimeout(300);
+    // The re-read of the page renders the template again.
+    await settle(tab);
     return tab;
   }
 
@@ -63,7 +63,7 @@ describe('logic and render failures', { timeout: 120_000 }, () => {
       await t.test(name, async () => {
         const tab = await open(name);
         const host = await hostOf(tab.page);
-        const errors = consoleTexts(tab, 'error').filter((m) => !/favicon|404/.test(m));
+        const errors = pageErrors(tab);
         if (badge === null) {
           // The badge carries the engine's own syntax error message, which the console shows too.
           assert.match(host.badge, new RegExp(`^${name}: \\S`));

@@ -6,9 +6,9 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { EMBED_STYLE, facePagePath, openFace, product, readFace, settle } from './face-helpers/face-page.mjs';
 
-async function meterFigures(page) {
-  const f = await readFace(page);
-  return JSON.stringify([f.rms, f.peak, f.lufs, f.corr]);
+// The level, loudness and correlation figures, read in the page.
+function meterFigures() {
+  return [...document.querySelectorAll('.vd-field-value, .vd-lufs-val, .vd-corr-read')].map((e) => e.textContent).join('|');
 }
 
 // The runtime reports its own failures with these prefixes.
@@ -21,9 +21,9 @@ describe('standalone page', () => {
     test(`opens ${fromFile ? 'from a file' : 'over http'} with no network and animates its demo`, async () => {
       const face = await openFace({ fromFile, pausedClock: false });
       try {
-        const first = await meterFigures(face.page);
-        await face.page.waitForTimeout(400);
-        assert.notEqual(await meterFigures(face.page), first, 'the demo moves the meters');
+        // The demo moves the meters.
+        const first = await face.page.evaluate(meterFigures);
+        await face.page.waitForFunction(`(${meterFigures})() !== ${JSON.stringify(first)}`);
         const fonts = await face.page.evaluate(async () => {
           await document.fonts.ready;
           return {

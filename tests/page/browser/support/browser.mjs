@@ -4,7 +4,8 @@
 //   const browser = await launchBrowser();        // headless, fresh profile
 //   const server = await startServer({ root });   // http://127.0.0.1:<port>/...
 //   const tab = await browser.open(server.url('/page.html'));
-//   tab.page, tab.console ([{ type, text, args }]), tab.errors, tab.requests
+//   tab.page, tab.console ([{ type, text, args, url }]), tab.errors, tab.requests
+//   await settle(tab);                            // the page's fetches and renders are done
 //   await browser.close(); await server.close();
 import { chromium } from 'playwright-core';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -42,6 +43,7 @@ export async function launchBrowser({ viewport = { width: 1280, height: 720 } } 
     throw err;
   }
   context.setDefaultTimeout(15_000);
+  await context.addInitScript(TRACK_FETCHES);
   // The profile opens with one blank tab; tests use tabs of their own.
   for (const page of context.pages()) await page.close();
 
@@ -52,7 +54,7 @@ export async function launchBrowser({ viewport = { width: 1280, height: 720 } } 
     async open(url, { waitUntil = 'load' } = {}) {
       const page = await context.newPage();
       const tab = { page, console: [], errors: [], requests: [] };
-      page.on('console', (msg) => tab.console.push({ type: msg.type(), text: msg.text(), args: msg.args() }));
+      page.on('console', (msg) => tab.console.push({ type: msg.type(), text: msg.text(), args: msg.args(), url: msg.location().url }));
       page.on('pageerror', (err) => tab.errors.push(err));
       page.on('request', (req) => tab.requests.push(req.url()));
       await page.goto(url, { waitUntil });
@@ -69,7 +71,49 @@ export async function launchBrowser({ viewport = { width: 1280, height: 720 } } 
   };
 }
 
+// Counts, in the page, the fetches whose answer or body has not arrived yet, so that a
+// test can wait until a page's own requests (the runtime's re-read) have landed.
+const TRACK_FETCHES = `(() => {
+  const tracked = { pending: 0 };
+  window.__testFetches = tracked;
+  const follow = (promise) => {
+    tracked.pending++;
+    const done = () => { tracked.pending--; };
+    promise.then(done, done);
+    return promise;
+  };
+  const fetchAsPage = window.fetch;
+  window.fetch = function (...args) { return follow(fetchAsPage.apply(this, args)); };
+  for (const read of ['text', 'json', 'arrayBuffer', 'blob']) {
+    const original = Response.prototype[read];
+    Response.prototype[read] = function (...args) { return follow(original.apply(this, args)); };
+  }
+})();`;
+
+// Waits until the page has no fetch in flight, has rendered what followed (two frames
+// and a task), and every console message it logged so far has reached the test.
+export async function settle(tab) {
+  await tab.page.waitForFunction(() => window.__testFetches.pending === 0);
+  await tab.page.evaluate(() => new Promise((resolve) => {
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  }));
+  // Console messages arrive in order: once the marker is here, so is all before it.
+  const marker = `settled ${Math.random()}`;
+  const seen = tab.page.waitForEvent('console', { predicate: (m) => m.text() === marker });
+  await tab.page.evaluate((text) => console.debug(text), marker);
+  await seen;
+  tab.console.splice(tab.console.findIndex((m) => m.text === marker), 1);
+}
+
 // Console messages of a type ("warning", "error", "log" ...), as texts.
 export function consoleTexts(tab, type) {
   return tab.console.filter((m) => m.type === type).map((m) => m.text);
+}
+
+// The page's console errors, without the browser's own line for the favicon it asks
+// for (the test server has none).
+export function pageErrors(tab) {
+  return tab.console
+    .filter((m) => m.type === 'error' && !(m.text.startsWith('Failed to load resource') && /\/favicon\.ico$/.test(m.url)))
+    .map((m) => m.text);
 }
