@@ -3,6 +3,7 @@
 class Component extends DCLogic {
   MIN = -40; // bottom of the scale, dB; also the floor of derived mid/side levels
   MAX = 6; // top of the scale, dB
+  SILENCE = -100; // the level the plug-in reports for a lane that measures nothing
   TRACKS = 806; // track width, px
   CEIL = -1; // over threshold of the demo's counter, dB
   CRESTFLOOR = 7; // crest reference, dB
@@ -139,17 +140,18 @@ class Component extends DCLogic {
     };
   }
 
-  // Lanes shown for the current encoding; true-peak mode lifts each peak by 0.6 dB.
+  // Lanes shown for the current encoding; true-peak mode lifts each peak by 0.6 dB,
+  // except a peak at its floor: silence reads the same in both modes.
   channels() {
     const s = this.state;
-    const lift = s.peakMode === "tp" ? (p) => Math.min(this.MAX, p + 0.6) : (p) => p;
-    const lane = (tag, avg, peak) => ({ tag, avg, peak: lift(peak) });
+    const lift = (peak, floor) => (s.peakMode === "tp" && peak > floor ? Math.min(this.MAX, peak + 0.6) : peak);
+    const lane = (tag, avg, peak, floor) => ({ tag, avg, peak: lift(peak, floor) });
     if (s.encoding === "ms" || s.encoding === "mono") {
       const d = this.derive();
-      if (s.encoding === "mono") return [lane("MONO", d.M, d.pM)];
-      return [lane("M", d.M, d.pM), lane("S", d.S, d.pS)];
+      if (s.encoding === "mono") return [lane("MONO", d.M, d.pM, this.MIN)];
+      return [lane("M", d.M, d.pM, this.MIN), lane("S", d.S, d.pS, this.MIN)];
     }
-    return [lane("L", s.avgL, s.peakL), lane("R", s.avgR, s.peakR)];
+    return [lane("L", s.avgL, s.peakL, this.SILENCE), lane("R", s.avgR, s.peakR, this.SILENCE)];
   }
 
   // Report a user change to the plug-in; the page's own change stands whatever happens.

@@ -138,6 +138,16 @@ describe('HV receiving functions', () => {
       expect: { peakMode: ['TRUE-PEAK'], peakUnit: 'dBTP', peak: [['L', '-12.4'], ['R', '-11.4']] },
     },
     {
+      name: 'true-peak mode leaves silent lanes at their floor',
+      script: "HV.setMeter('L',-100,-100);HV.setMeter('R',-30,-20)",
+      expect: { peakUnit: 'dBTP', peak: [['L', '-100.0'], ['R', '-19.4']] },
+    },
+    {
+      name: 'true-peak mode leaves silent mid and side at their floor',
+      script: "HV.setMeter('L',-100,-100);HV.setMeter('R',-100,-100);HV.setParam('encoding','Mid/Side')",
+      expect: { peakUnit: 'dBTP', peak: [['M', '-40.0'], ['S', '-40.0']] },
+    },
+    {
       name: 'setParam vu.ref moves the REF line and flag',
       script: "HV.setParam('vu.ref','-12')",
       expect: { vuRef: ['-12'], refLeft: '490.6px', refFlagLeft: '490.6px' },
