@@ -2,7 +2,7 @@
 // full-page style, the parent-frame notice, and what happens without React or template.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { consoleTexts, launchBrowser, pageErrors, settle } from './support/browser.mjs';
+import { consoleTexts, launchBrowser, pageErrors, settleTab } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 import { PAGE_TESTS_DIR, writeRawPage } from './support/build.mjs';
 import { buildFixture } from '../fixtures/fixtures.mjs';
@@ -100,7 +100,7 @@ describe('boot', { timeout: 120_000 }, () => {
 
   test('without React the runtime reports, throws, and the page stays blank', async () => {
     const tab = await browser.open(server.url('/boot/no-react.html'));
-    await settle(tab);
+    await settleTab(tab);
     const errors = pageErrors(tab);
     assert.equal(errors.length, 1);
     assert.match(errors[0], /^\[dc\] failed to load React or boot: Error: dc-runtime: window\.React is not available yet/);

@@ -1,7 +1,7 @@
 // Failures of the logic and of rendering: the red badge, its texts, and the console.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { consoleTexts, launchBrowser, pageErrors, settle } from './support/browser.mjs';
+import { consoleTexts, launchBrowser, pageErrors, settleTab } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 import { PAGE_TESTS_DIR } from './support/build.mjs';
 import { buildFixture } from '../fixtures/fixtures.mjs';
@@ -29,7 +29,7 @@ describe('logic and render failures', { timeout: 120_000 }, () => {
     const tab = await browser.open(server.url(`/errors/${name}.html`));
     await tab.page.waitForSelector('#dc-root .sc-host');
     // The re-read of the page renders the template again.
-    await settle(tab);
+    await settleTab(tab);
     return tab;
   }
 

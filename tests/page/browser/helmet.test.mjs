@@ -2,7 +2,7 @@
 // across renders and across the re-read of the page.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, settle } from './support/browser.mjs';
+import { launchBrowser, settleTab } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 import { PAGE_TESTS_DIR } from './support/build.mjs';
 import { buildFixture } from '../fixtures/fixtures.mjs';
@@ -49,7 +49,7 @@ describe('helmet', { timeout: 120_000 }, () => {
       await page.waitForFunction((n) => document.getElementById('box').textContent === String(n), i);
     }
     // The re-read recompiles the template, whose helmet then renders again.
-    await settle(tab);
+    await settleTab(tab);
     await page.click('#poke');
     await page.waitForFunction(() => document.getElementById('box').textContent === '4');
 

@@ -3,7 +3,7 @@
 // recreating any element, and the logic keeps its state and its element.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, pageErrors, settle } from './support/browser.mjs';
+import { launchBrowser, pageErrors, settleTab } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 import { PAGE_TESTS_DIR } from './support/build.mjs';
 import { buildFixture } from '../fixtures/fixtures.mjs';
@@ -118,7 +118,7 @@ describe('background re-read of the page', { timeout: 120_000 }, () => {
         await tab.page.waitForFunction(() => window.__mounts === 1);
         await tab.page.click('#twice');
         await tab.page.waitForFunction(() => document.getElementById('count').textContent === '2');
-        await settle(tab);
+        await settleTab(tab);
         assert.deepEqual(await tab.page.$eval('#probe', (el) => el.getAttributeNames().filter((n) => /probe/i.test(n))), ['dataprobe']);
         assert.deepEqual(tab.errors, []);
         assert.deepEqual(tab.console.filter((m) => m.text.startsWith('[dc')).map((m) => m.text), []);

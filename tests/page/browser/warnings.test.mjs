@@ -2,7 +2,7 @@
 // component and expression for the life of the page.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { consoleTexts, launchBrowser, settle } from './support/browser.mjs';
+import { consoleTexts, launchBrowser, settleTab } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
 import { PAGE_TESTS_DIR } from './support/build.mjs';
 import { buildFixture } from '../fixtures/fixtures.mjs';
@@ -23,7 +23,7 @@ describe('template warnings', { timeout: 120_000 }, () => {
       await tab.page.waitForFunction((n) => document.getElementById('pokes').textContent === String(n), i);
     }
     // The re-read of the page recompiles the template and renders it again.
-    await settle(tab);
+    await settleTab(tab);
   });
 
   after(async () => {

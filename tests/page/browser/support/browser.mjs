@@ -5,7 +5,7 @@
 //   const server = await startServer({ root });   // http://127.0.0.1:<port>/...
 //   const tab = await browser.open(server.url('/page.html'));
 //   tab.page, tab.console ([{ type, text, args, url }]), tab.errors, tab.requests
-//   await settle(tab);                            // the page's fetches and renders are done
+//   await settleTab(tab);                         // the page's fetches and renders are done
 //   await browser.close(); await server.close();
 import { chromium } from 'playwright-core';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -92,7 +92,7 @@ const TRACK_FETCHES = `(() => {
 
 // Waits until the page has no fetch in flight, has rendered what followed (two frames
 // and a task), and every console message it logged so far has reached the test.
-export async function settle(tab) {
+export async function settleTab(tab) {
   await tab.page.waitForFunction(() => window.__testFetches.pending === 0);
   await tab.page.evaluate(() => new Promise((resolve) => {
     requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)));
