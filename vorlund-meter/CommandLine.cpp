@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
-#include "LoudnessPlot.h"
-#include "PlotFiles.h"
+#include "reporting/LoudnessPlot.h"
+#include "reporting/PlotFiles.h"
 
 #include <cmath>
 #include <optional>

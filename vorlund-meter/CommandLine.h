@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeliverySpecs.h"
-#include "Report.h"
+#include "reporting/DeliverySpecs.h"
+#include "reporting/Report.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,17 +1,17 @@
 #include "MeterApp.h"
 
-#include "AudioFileSource.h"
 #include "CommandLine.h"
-#include "DemoProgramme.h"
-#include "FileAnalysis.h"
-#include "FolderWalk.h"
-#include "LoudnessPlot.h"
 #include "OrderedWorkers.h"
-#include "PlotFiles.h"
-#include "ProgressBar.h"
-#include "Report.h"
-#include "SummaryTable.h"
-#include "TimeSeries.h"
+#include "measuring/FileAnalysis.h"
+#include "reading/AudioFileSource.h"
+#include "reading/DemoProgramme.h"
+#include "reading/FolderWalk.h"
+#include "reporting/LoudnessPlot.h"
+#include "reporting/PlotFiles.h"
+#include "reporting/ProgressBar.h"
+#include "reporting/Report.h"
+#include "reporting/SummaryTable.h"
+#include "reporting/TimeSeries.h"
 
 #include <atomic>
 #include <cerrno>

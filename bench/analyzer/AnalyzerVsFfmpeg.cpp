@@ -5,7 +5,7 @@
 // ffmpeg per core). Everything runs as processes, as a user would run it, the
 // contenders taking turns in each round; each is timed best of N rounds by
 // wall clock and by the CPU time its processes used.
-#include <DemoProgramme.h>
+#include "reading/DemoProgramme.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,9 +1,9 @@
 // EBU Tech 3341 and Tech 3342 cases that can be generated, measured from files.
 #include "TestSignals.h"
 
-#include <AudioFileSource.h>
-#include <FileAnalysis.h>
-#include <ProgrammeAnalyser.h>
+#include "measuring/FileAnalysis.h"
+#include "measuring/ProgrammeAnalyser.h"
+#include "reading/AudioFileSource.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "MeterBinary.h"
 #include "TestSignals.h"
 
-#include <DeliverySpecs.h>
+#include "reporting/DeliverySpecs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

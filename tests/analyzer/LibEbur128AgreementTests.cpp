@@ -3,9 +3,9 @@
 #include "ReferenceMeter.h"
 #include "TestSignals.h"
 
-#include <AudioFileSource.h>
-#include <FileAnalysis.h>
-#include <ProgrammeAnalyser.h>
+#include "measuring/FileAnalysis.h"
+#include "measuring/ProgrammeAnalyser.h"
+#include "reading/AudioFileSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ParamNames.h"
 #include "ReferenceMeter.h"
 
-#include <FineLoudnessMaxima.h>
-#include <LoudnessRange.h>
+#include "measuring/FineLoudnessMaxima.h"
+#include "measuring/LoudnessRange.h"
 #include <engine/LoudnessBlocks.h>
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // file after another.
 #include "TestSignals.h"
 
-#include <AudioFileSource.h>
-#include <FileAnalysis.h>
-#include <MeterApp.h>
+#include "MeterApp.h"
+#include "measuring/FileAnalysis.h"
+#include "reading/AudioFileSource.h"
 
 #include <gtest/gtest.h>
 

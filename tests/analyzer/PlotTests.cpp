@@ -1,8 +1,8 @@
 // The loudness graphs of the built vorlund-meter, read back: PNG through
 // cairo, pixel by pixel; SVG and PDF by their headers and size.
-#include "FileAnalysis.h"
 #include "MeterBinary.h"
 #include "TestSignals.h"
+#include "measuring/FileAnalysis.h"
 
 #include <cairo.h>
 

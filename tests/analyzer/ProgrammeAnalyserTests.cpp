@@ -1,9 +1,9 @@
 // How the analyzer feeds the engine and what it makes of the readings.
 #include "TestSignals.h"
 
-#include <DemoProgramme.h>
-#include <FileAnalysis.h>
-#include <ProgrammeAnalyser.h>
+#include "measuring/FileAnalysis.h"
+#include "measuring/ProgrammeAnalyser.h"
+#include "reading/DemoProgramme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <ProgressBar.h>
+#include "reporting/ProgressBar.h"
 
 #include <gtest/gtest.h>
 

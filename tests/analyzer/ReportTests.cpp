@@ -1,6 +1,6 @@
 #include "ParamNames.h"
 
-#include <Report.h>
+#include "reporting/Report.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

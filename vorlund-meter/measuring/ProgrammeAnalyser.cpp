@@ -1,0 +1,255 @@
+#include "measuring/ProgrammeAnalyser.h"
+
+#include "measuring/LoudnessRange.h"
+
+#include <engine/Levels.h>
+#include <engine/LoudnessBlockGrid.h>
+#include <engine/LoudnessGating.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace vorlund::analyzer
+{
+
+namespace
+{
+// Silence after the last frame lets the true-peak oversampler's filters ring
+// out, so that a peak in the final samples still reaches the hold. Far longer
+// than the filters' group delay.
+constexpr int truePeakFlushFrames = 2048;
+
+// The loudness range takes one short-term reading a second: windows ending
+// 3 s, 4 s, 5 s ... into the programme, overlapping by 2 s, as reference
+// meters such as libebur128 take them. Ten readings a second would weigh the
+// transitions between passages differently.
+constexpr int blocksPerRangeReading = 10;
+
+double fromEngineDb (float value) noexcept
+{
+    return value <= MeterSnapshot::floorDb ? -std::numeric_limits<double>::infinity() : static_cast<double> (value);
+}
+
+std::optional<SurroundLayout> surroundLayoutOf (int numChannels, std::optional<SurroundLayout> given)
+{
+    if (numChannels <= 2)
+        return std::nullopt;
+    if (given.has_value())
+        return given;
+    juce::String notFiveChannels;
+    return surroundLayoutFor (numChannels, 0, notFiveChannels);
+}
+
+// The most channels a host block carries: 5.1.
+constexpr int maxChannels = 6;
+} // namespace
+
+ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize, bool seriesWanted,
+                                      std::optional<SurroundLayout> layout)
+    : surroundLayout (surroundLayoutOf (channels, std::move (layout))), sampleRate (rate),
+      numChannels (surroundLayout.has_value() ? surroundLayout->numChannels() : std::clamp (channels, 1, 2)),
+      blockSize (std::max (1, requestedBlockSize)), hostBuffer (numChannels, blockSize), keepsSeries (seriesWanted)
+{
+    if (surroundLayout.has_value())
+    {
+        surround.prepare (sampleRate, *surroundLayout, blockSize, meters);
+        surround.setObserver (this);
+        speakerStatistics.resize (static_cast<size_t> (numChannels));
+        for (auto& channel : speakerStatistics)
+            channel.prepare (1);
+    }
+    else
+    {
+        engine.prepare (sampleRate, blockSize, numChannels);
+        engine.setBlockObserver (this);
+    }
+    fineMaxima.prepare (sampleRate);
+    statistics.prepare (numChannels);
+}
+
+ProgrammeAnalyser::~ProgrammeAnalyser()
+{
+    engine.setBlockObserver (nullptr);
+    surround.setObserver (nullptr);
+}
+
+void ProgrammeAnalyser::process (const float* const* channels, int numFrames)
+{
+    for (int offset = 0; offset < numFrames; offset += blockSize)
+    {
+        const int frames = std::min (blockSize, numFrames - offset);
+        const float* block[maxChannels] = {};
+        for (int c = 0; c < numChannels; ++c)
+            block[c] = channels[c] + offset;
+        processHostBlock (block, frames);
+    }
+}
+
+void ProgrammeAnalyser::processHostBlock (const float* const* channels, int numFrames)
+{
+    if (surroundLayout.has_value())
+        for (size_t c = 0; c < speakerStatistics.size(); ++c)
+            speakerStatistics[c].process (channels + c, numFrames);
+    else
+        statistics.process (channels, numFrames);
+
+    // The engine measures and then routes the block in place, so it gets its
+    // own copy of the audio.
+    for (int c = 0; c < numChannels; ++c)
+        hostBuffer.copyFrom (c, 0, channels[c], numFrames);
+    feedEngine (numFrames);
+    framesAnalysed += numFrames;
+}
+
+void ProgrammeAnalyser::feedEngine (int numFrames)
+{
+    seriesPointsInHostBlock = 0;
+    if (surroundLayout.has_value())
+    {
+        surround.process (hostBuffer.getArrayOfReadPointers(), numFrames, meters);
+    }
+    else
+    {
+        juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), numChannels, numFrames);
+        engine.process (block, controls);
+    }
+    if (keepsSeries)
+        takeHostBlockTruePeak();
+}
+
+void ProgrammeAnalyser::takeHostBlockTruePeak()
+{
+    // The engine takes the true peak per host block, after the block's
+    // loudness: the peak belongs to every 100 ms block the host block
+    // overlaps, those that closed during it and the one still open.
+    const auto peak = meters.truePeakDb.load();
+    for (auto i = series.size() - seriesPointsInHostBlock; i < series.size(); ++i)
+        series[i].truePeakDbtp = std::max (series[i].truePeakDbtp, fromEngineDb (peak));
+
+    const auto& blocks = surroundLayout.has_value() ? surround.loudnessBlocks() : engine.getLoudnessBlocks();
+    if (blocks.getBlockSamples() == 0)
+        truePeakSinceLastPoint = MeterSnapshot::floorDb;
+    else if (seriesPointsInHostBlock > 0)
+        truePeakSinceLastPoint = peak;
+    else
+        truePeakSinceLastPoint = std::max (truePeakSinceLastPoint, peak);
+}
+
+void ProgrammeAnalyser::addSeriesPoint()
+{
+    const auto blockLength = static_cast<double> (LoudnessBlockGrid::blockLength (sampleRate));
+    series.push_back ({ static_cast<double> (blocksClosed) * blockLength / sampleRate,
+                        fromEngineDb (meters.momentaryLufs()), fromEngineDb (meters.shortTermLufs()),
+                        -std::numeric_limits<double>::infinity(), fromEngineDb (truePeakSinceLastPoint) });
+    ++seriesPointsInHostBlock;
+}
+
+void ProgrammeAnalyser::fileIntegratedSoFar()
+{
+    // Integrated loudness as the meter reads it as each block closes, over
+    // every gating block so far: within its hour and beyond it too, and
+    // without a pass over the history per block. The gating blocks begin
+    // with the block that fills the first 400 ms.
+    const auto means = gating::gatedMeanPowersOfPrefixes (gatingBlockPowers);
+    const auto first = static_cast<std::size_t> (LoudnessBlockGrid::gatingBlocks - 1);
+    for (std::size_t i = first; i < series.size() && i - first < means.size(); ++i)
+        if (const auto& mean = means[i - first])
+            series[i].integratedLufs = powerToLufs (*mean);
+}
+
+void ProgrammeAnalyser::framePowersMeasured (const double* powers, int numFrames) noexcept
+{
+    fineMaxima.addFramePowers (powers, numFrames);
+}
+
+void ProgrammeAnalyser::loudnessBlockClosed (double /*power*/) noexcept
+{
+    // Called as each 100 ms block closes, with the snapshot already updated:
+    // the readings below are exactly what the meter face would show now.
+    // (This is no audio thread, so the lists may grow here.)
+    ++blocksClosed;
+    if (keepsSeries)
+        addSeriesPoint();
+
+    if (blocksClosed >= LoudnessBlockGrid::momentaryBlocks)
+        maxMomentaryOnBlocks = std::max (maxMomentaryOnBlocks, meters.momentaryLufs());
+    if (blocksClosed >= LoudnessBlockGrid::shortTermBlocks)
+    {
+        const float shortTerm = meters.shortTermLufs();
+        maxShortTermOnBlocks = std::max (maxShortTermOnBlocks, shortTerm);
+        if ((blocksClosed - LoudnessBlockGrid::shortTermBlocks) % blocksPerRangeReading == 0)
+            shortTermReadings.push_back (fromEngineDb (shortTerm));
+    }
+}
+
+void ProgrammeAnalyser::gatingBlockClosed (double power) noexcept
+{
+    // The engine's own gating blocks, all of them: its history stops at an hour.
+    gatingBlockPowers.push_back (power);
+}
+
+AnalysisResult ProgrammeAnalyser::finish()
+{
+    AnalysisResult result;
+    result.sampleRate = sampleRate;
+    result.numChannels = numChannels;
+    result.numFrames = framesAnalysed;
+    result.hostBlockSize = blockSize;
+    result.fineHopSamples = fineMaxima.hopLength();
+
+    const auto gatedPower =
+        gating::gatedMeanPower (static_cast<std::int64_t> (gatingBlockPowers.size()),
+                                [this] (std::int64_t i) { return gatingBlockPowers[static_cast<size_t> (i)]; });
+    result.integratedLufs = gatedPower ? powerToLufs (*gatedPower) : -std::numeric_limits<double>::infinity();
+    result.engineIntegratedLufs = fromEngineDb (meters.integratedLufs());
+    result.loudnessRangeLu = loudnessRange (shortTermReadings);
+    result.maxMomentaryOnBlocksLufs = fromEngineDb (maxMomentaryOnBlocks);
+    result.maxShortTermOnBlocksLufs = fromEngineDb (maxShortTermOnBlocks);
+
+    // A programme shorter than a window has no complete one: its window
+    // reading is the loudness of what there is, as the meter shows it.
+    result.maxMomentaryLufs = blocksClosed >= LoudnessBlockGrid::momentaryBlocks
+                                  ? fineMaxima.maxMomentaryLufs()
+                                  : fromEngineDb (meters.momentaryLufs());
+    result.maxShortTermLufs = blocksClosed >= LoudnessBlockGrid::shortTermBlocks
+                                  ? fineMaxima.maxShortTermLufs()
+                                  : fromEngineDb (meters.shortTermLufs());
+
+    for (int c = 0; c < 2 && !surroundLayout.has_value(); ++c)
+    {
+        result.samplePeakDb[static_cast<size_t> (c)] = statistics.samplePeakDb (c);
+        result.rmsDb[static_cast<size_t> (c)] = statistics.rmsDb (c);
+    }
+    result.correlation = surroundLayout.has_value() ? 0.0 : statistics.correlation();
+    if (surroundLayout.has_value())
+        result.samplePeakDb =
+            result.rmsDb = { -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
+
+    // Only the true peak may still change; the loudness readings are taken.
+    engine.setBlockObserver (nullptr);
+    surround.setObserver (nullptr);
+    hostBuffer.clear();
+    for (int flushed = 0; flushed < truePeakFlushFrames; flushed += blockSize)
+        feedEngine (std::min (blockSize, truePeakFlushFrames - flushed));
+
+    result.maxTruePeakDbtp = fromEngineDb (meters.truePeakHoldDb.load());
+    result.overCount = meters.overCount.load();
+
+    if (surroundLayout.has_value())
+        for (int c = 0; c < numChannels; ++c)
+        {
+            result.speakerLabels.push_back (speakerLabel (surroundLayout->speakers[static_cast<size_t> (c)]));
+            result.channelTruePeakDbtp.push_back (surround.channelTruePeakDbtp (c));
+            result.channelSamplePeakDb.push_back (speakerStatistics[static_cast<size_t> (c)].samplePeakDb (0));
+            result.channelRmsDb.push_back (speakerStatistics[static_cast<size_t> (c)].rmsDb (0));
+        }
+
+    if (keepsSeries)
+        fileIntegratedSoFar();
+    result.series = std::move (series);
+    result.gatingBlockPowers = std::move (gatingBlockPowers);
+    result.shortTermReadings = std::move (shortTermReadings);
+    return result;
+}
+
+} // namespace vorlund::analyzer

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "measuring/AlbumLoudness.h"
+#include "measuring/AnalysisResult.h"
+#include "reporting/DeliverySpecs.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace vorlund::analyzer
+{
+
+// The delivery target that integrated loudness is held against.
+struct TargetSpec
+{
+    double lufs = -23.0;
+    double toleranceLu = 1.0; // met when |integrated - target| <= tolerance
+};
+
+struct TargetVerdict
+{
+    double deviationLu = 0.0; // integrated minus target; -infinity for silence
+    bool met = false;
+};
+
+TargetVerdict judgeTarget (double integratedLufs, const TargetSpec& target) noexcept;
+TargetVerdict judgeTarget (const AnalysisResult& result, const TargetSpec& target) noexcept;
+
+// Whether a programme passes: the delivery spec when one is given, else the target.
+bool passes (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& target,
+             const DeliverySpec* spec) noexcept;
+
+// One programme as the report names it, analysed or refused.
+struct ReportEntry
+{
+    juce::String name;   // as the user gave it
+    juce::String format; // "WAV", "AIFF", "FLAC", "generated"
+    std::optional<AnalysisResult> result;
+    juce::String error; // set when result is empty
+};
+
+// The readable report of one analysed programme, several lines, closing with
+// its verdict against the delivery spec when one is given, else the target.
+juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec = nullptr);
+
+// The album's figures, in the same shape.
+juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& target,
+                                const DeliverySpec* spec = nullptr);
+
+// One JSON document for every programme, in the order given, and the album
+// when asked for.
+juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target,
+                               const std::optional<AlbumFigures>& album = {}, const DeliverySpec* spec = nullptr);
+
+// Helpers shared with the command line.
+juce::String formatNumber (double value, int decimals, bool explicitPlus);
+juce::String formatTargetLufs (double lufs);
+juce::String jsonString (const juce::String& text);
+juce::String jsonNumber (double value, int decimals); // null for -infinity (silence)
+
+} // namespace vorlund::analyzer
