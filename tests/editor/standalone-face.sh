@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Starts the Standalone app on the current X display (ctest runs under
-# xvfb-run), waits until its editor shows the meter face, and saves a
+# xvfb-run) with the given command, in the current folder and through PATH as
+# a shell would, waits until its editor shows the meter face, and saves a
 # screenshot of the whole screen for a person to look at.
 #
-#   standalone-face.sh <Standalone executable> <screenshot.png>
+#   standalone-face.sh <screenshot.png> <command> [argument ...]
 set -euo pipefail
-app=$1
-shot=$2
+shot=$1
+shift
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no X display: run ctest under xvfb-run -a" >&2
@@ -17,7 +18,7 @@ fi
 home=$(mktemp -d)
 # In a process group of its own: the web view's child process outlives a
 # killed app and would spin on, so the whole group goes at the end.
-HOME=$home setsid "$app" >"$home/app.log" 2>&1 &
+HOME=$home setsid "$@" >"$home/app.log" 2>&1 &
 pid=$!
 cleanup() {
   kill -TERM -- "-$pid" 2>/dev/null || true
@@ -28,14 +29,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The editor's window: "Vorlund", 1024 x 512; prints its absolute position.
+# The editor's web view: a 1024 x 512 window named after the program
+# ("Vorlund" in the build, "vorlund" installed); prints its absolute position.
 # The tree is read whole before it is searched: a window that goes while
 # xwininfo walks the tree, or a reader that stops early, must not end the
 # script under errexit and pipefail.
 editor_position() {
   local tree
   tree=$(xwininfo -root -tree 2>/dev/null) || true
-  awk '/"Vorlund": \("Vorlund" "Vorlund"\)/ && $0 ~ / 1024x512\+/ && !found { print $NF; found = 1 }' <<<"$tree"
+  awk 'tolower($0) ~ /"vorlund": \("vorlund" "vorlund"\)/ && $0 ~ / 1024x512\+/ && !found { print $NF; found = 1 }' <<<"$tree"
 }
 
 # Fraction of the editor's pixels near a colour.
@@ -81,5 +83,5 @@ done
 
 echo "no meter face in the editor at $position (surface $surface, accent $accent); screenshot: $shot" >&2
 echo "windows named Vorlund:" >&2
-xwininfo -root -tree 2>/dev/null | grep '"Vorlund"' >&2 || true
+xwininfo -root -tree 2>/dev/null | grep -i '"vorlund"' >&2 || true
 exit 1

@@ -106,4 +106,21 @@ check "the installed manual is this version's manual" installed_manual_is_the_ma
 check "the installed VST3 and LV2 load and run in a host" \
   hosted_plugins_work "$stage/usr/lib/vst3/Vorlund.vst3" "$stage/usr/lib/lv2/Vorlund.lv2"
 check "the editor's manual search finds the installed manual" manual_search_finds --root="$stage"
+
+# The Standalone shows its face however a user starts it, from a folder that
+# holds no vorlund: its executable must not be looked for there.
+standalone_face=$here/../editor/standalone-face.sh
+elsewhere=$work/elsewhere
+mkdir -p "$elsewhere" "$work/links"
+ln -s "$stage/usr/bin/vorlund" "$work/links/vorlund-link"
+launch_path=$stage/usr/bin:$work/links
+mapfile -t menu_command < <(desktop_command "$stage/usr/share/applications/vorlund.desktop")
+check "the Standalone shows its face started by its bare name through PATH" \
+  standalone_face_when_started "$elsewhere" vorlund
+check "the Standalone shows its face started through a symlink" \
+  standalone_face_when_started "$elsewhere" vorlund-link
+check "the Standalone shows its face started by a relative path" \
+  standalone_face_when_started "$elsewhere" ../root/usr/bin/vorlund
+check "the Standalone shows its face started by its menu entry (${menu_command[*]})" \
+  standalone_face_when_started "$elsewhere" "${menu_command[@]}"
 finish

@@ -69,6 +69,17 @@ check "the installed vorlund-meter reports the version" meter_reports_the_versio
 check "the per-user VST3 and LV2 load and run in a host" \
   hosted_plugins_work "$HOME/.vst3/Vorlund.vst3" "$HOME/.lv2/Vorlund.lv2"
 check "the editor's manual search finds the per-user manual" manual_search_finds
+
+# The Standalone shows its face by its bare name and by its menu entry, from a
+# folder that holds no vorlund.
+standalone_face=$here/../editor/standalone-face.sh
+mkdir -p "$work/elsewhere"
+launch_path=$HOME/.local/bin
+mapfile -t menu_command < <(desktop_command "$HOME/.local/share/applications/vorlund.desktop")
+check "the per-user Standalone shows its face started by its bare name" \
+  standalone_face_when_started "$work/elsewhere" vorlund
+check "the per-user Standalone shows its face started by its menu entry" \
+  standalone_face_when_started "$work/elsewhere" "${menu_command[@]}"
 check "install.sh --user --uninstall leaves no file behind" uninstall_leaves_no_file
 check "after uninstalling, the manual search finds no manual" bash -c '! "$0" >/dev/null 2>&1' "$manual_probe"
 finish

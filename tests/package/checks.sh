@@ -38,3 +38,30 @@ manual_search_finds() {
     return 1
   }
 }
+
+# The command of the desktop entry $1, one argument a line, without its field
+# codes (%f, %U, ...): what a menu launcher runs, looked up through PATH.
+desktop_command() {
+  python3 - "$1" <<'PY'
+import shlex, sys
+for line in open(sys.argv[1]):
+    if line.startswith("Exec="):
+        arguments = shlex.split(line[len("Exec="):].strip())
+        print("\n".join(a for a in arguments if not (len(a) == 2 and a[0] == "%")))
+        break
+PY
+}
+
+# The Standalone, started by the command "$2 ..." from the folder $1 with
+# $launch_path in front of PATH, shows the meter face (a screenshot is checked,
+# not merely a process started).
+standalone_face_when_started() {
+  local folder=$1
+  shift
+  local log
+  log=$work/standalone-$(basename "$1").log
+  (cd "$folder" && PATH="$launch_path:$PATH" "$standalone_face" "$work/standalone.png" "$@") >"$log" 2>&1 || {
+    tail -n 20 "$log"
+    return 1
+  }
+}
