@@ -6,6 +6,7 @@
 //   quit    ends the process (as does the end of standard input)
 //
 //   vorlund_editor_host <plug-in bundle>
+#include "HostedPlugins.h"
 #include "PlayingAudio.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,32 +17,6 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundle, double sampleRate, int blockSize)
-{
-    juce::AudioPluginFormatManager manager;
-    manager.addDefaultFormats();
-
-    for (auto* format : manager.getFormats())
-    {
-        if (!format->fileMightContainThisPluginType (bundle))
-            continue;
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, bundle);
-        if (found.isEmpty())
-            continue;
-
-        juce::String error;
-        auto instance = manager.createPluginInstance (*found[0], sampleRate, blockSize, error);
-        if (instance == nullptr)
-            std::cerr << "could not load " << bundle << ": " << error << std::endl;
-        return instance;
-    }
-
-    std::cerr << "no plug-in in " << bundle << std::endl;
-    return nullptr;
-}
-
 juce::JUCEApplicationBase* noApplication() { return nullptr; }
 } // namespace
 
@@ -62,17 +37,18 @@ int main (int argc, char** argv)
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
 
-    auto plugin = loadPlugin (juce::File (argv[1]).getFullPathName(), sampleRate, blockSize);
+    juce::String error;
+    auto plugin = vorlund::hosting::loadPlugin (argv[1], {}, sampleRate, blockSize, error);
     if (plugin == nullptr)
+    {
+        std::cerr << "could not load " << argv[1] << ": " << error << std::endl;
         return 1;
+    }
 
     plugin->prepareToPlay (sampleRate, blockSize);
     auto audio = std::make_unique<vorlund::test::PlayingAudio> (*plugin, blockSize);
 
-    auto window = std::make_unique<juce::DocumentWindow> ("Vorlund host", juce::Colours::black, 0);
-    window->setContentOwned (plugin->createEditorIfNeeded(), true);
-    window->setTopLeftPosition (0, 0);
-    window->setVisible (true);
+    auto window = vorlund::hosting::showEditor (*plugin, 0, 0);
     std::cout << "open" << std::endl;
 
     std::thread commands (

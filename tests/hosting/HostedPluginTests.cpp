@@ -1,5 +1,6 @@
 #include "BundlePaths.h"
 #include "BusesLayouts.h"
+#include "HostedPlugins.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -14,26 +15,11 @@ struct FormatCase
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& format, double sampleRate = 48000.0,
                                                        int blockSize = 512)
 {
-    juce::AudioPluginFormatManager manager;
-    manager.addDefaultFormats();
-
-    for (auto* pluginFormat : manager.getFormats())
-    {
-        if (pluginFormat->getName() != format.name)
-            continue;
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        pluginFormat->findAllTypesForFile (found,
-                                           juce::File (vorlund::hosting::bundlePath (format.name)).getFullPathName());
-        if (found.isEmpty())
-            return nullptr;
-
-        juce::String error;
-        auto instance = manager.createPluginInstance (*found[0], sampleRate, blockSize, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
-    return nullptr;
+    juce::String error;
+    auto instance = vorlund::hosting::loadPlugin (vorlund::hosting::bundlePath (format.name), format.name, sampleRate,
+                                                  blockSize, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
 }
 
 // Some formats (LV2) hand parameter changes to the plug-in with the next
