@@ -107,9 +107,9 @@ TEST (JsonReport, ParsesAndUsesNullForSilence)
     auto silent = stereoResult();
     silent.integratedLufs = minusInf;
     silent.rmsDb = { minusInf, -40.0 };
-    const std::vector<ReportEntry> entries{ { "a \"quoted\"\\name.wav", "WAV", stereoResult(), {} },
-                                            { "b.wav", "WAV", silent, {} },
-                                            { "c.aiff", {}, std::nullopt, "no such file" } };
+    const std::vector<ReportEntry> entries{ { "a \"quoted\"\\name.wav", "WAV", stereoResult(), {}, {}, {} },
+                                            { "b.wav", "WAV", silent, {}, {}, {} },
+                                            { "c.aiff", {}, std::nullopt, "no such file", {}, {} } };
     const auto json = formatJsonReport (entries, { -23.0, 1.0 });
     const auto document = juce::JSON::parse (json);
     ASSERT_TRUE (document.isObject()) << json;
