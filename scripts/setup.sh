@@ -16,11 +16,15 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
   # vorlund-meter's loudness graphs, and the font they are lettered in
   libcairo2-dev fonts-dejavu-core
+  # vorlund-meter's gain tags in FLAC, Ogg, MP3 and M4A files
+  libtag1-dev
   # the sanitized build and the fuzz targets (clang's runtimes and symbolizer)
   clang libclang-rt-14-dev llvm
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev libxdamage-dev
   xvfb xauth xfonts-base x11-apps x11-utils imagemagick chromium ffmpeg openbox
+  # a second reader of the FLAC tags vorlund-meter writes (metaflac)
+  flac
   # page build
   nodejs
   # the manual, the man page and the Debian package and their checks

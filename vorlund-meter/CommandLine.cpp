@@ -103,6 +103,21 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
         }
         else if (name == "--demo" && !refuseValue())
             options.demo = true;
+        else if (name == "--write-bext" && !refuseValue())
+            options.writeBext = true;
+        else if (name == "--check-bext" && !refuseValue())
+            options.checkBext = true;
+        else if (name == "--dry-run" && !refuseValue())
+            options.dryRun = true;
+        else if (name == "--tag")
+        {
+            const auto value = takeValue();
+            if (!value.has_value() || value->isEmpty())
+                return fail ("--tag needs the kind of tags to write: replaygain");
+            if (!value->equalsIgnoreCase ("replaygain"))
+                return fail ("--tag writes replaygain tags, not '" + *value + "'");
+            options.tagReplayGain = true;
+        }
         else if (name == "--require-target" && !refuseValue())
             options.requireTarget = true;
         else if (name == "--no-progress" && !refuseValue())
@@ -167,6 +182,11 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
         parsed.error = "--json, --ndjson and --csv - all write to standard output; choose one";
     else if (!options.help && !options.version && !options.listSpecs && !options.demo && options.files.empty())
         parsed.error = "no audio files given";
+    else if (options.dryRun && !options.writesLoudness())
+        parsed.error = "--dry-run goes with --write-bext or --tag, to show what they would write";
+    else if ((options.writesLoudness() || options.checkBext) && options.files.empty() && !options.help
+             && !options.version && !options.listSpecs)
+        parsed.error = "--write-bext, --check-bext and --tag work on files; the demo has none";
     else if (options.plotPath.isNotEmpty() && !plotPathIsFolder (options.plotPath)
              && options.files.size() + (options.demo ? 1u : 0u) > 1)
         parsed.error = "--plot names one file, but several programmes are given; name a folder instead";
@@ -244,6 +264,34 @@ Options:
                       loudness range over all their short-term readings, the
                       highest true peak; the album's verdict then decides the
                       exit status of --require-target
+  --write-bext        write the loudness into each WAV file's bext chunk (EBU
+                      Tech 3285 version 2): LoudnessValue, LoudnessRange,
+                      MaxTruePeakLevel, MaxMomentaryLoudness and
+                      MaxShortTermLoudness in hundredths, unset (7FFFh) for
+                      silence and for readings beyond -99.99 to 99.99. A file
+                      without a bext chunk gets one (version 2, before its
+                      audio data); a chunk of version 0 or 1 is raised to 2,
+                      its other fields kept. Every other byte stays as it
+                      was, and the new file replaces the old one atomically.
+                      RF64 and BW64 files are refused
+  --check-bext        compare each WAV file's bext loudness with the
+                      measurement, field by field; the file fails (exit 1)
+                      when a value lies more than 0.1 LU (0.1 dB for the true
+                      peak; for the integrated loudness a --spec's tolerance
+                      where that is wider) from the reading, or when it has
+                      no bext loudness
+  --tag replaygain    write ReplayGain 2.0 tags: REPLAYGAIN_TRACK_GAIN (the
+                      gain to -18 LUFS) and REPLAYGAIN_TRACK_PEAK (the true
+                      peak as a ratio to full scale), and with --album the
+                      ALBUM pair, to FLAC and Ogg Vorbis (Vorbis comments),
+                      MP3 (ID3v2 TXXX frames) and M4A files (iTunes freeform
+                      atoms); Opus files get R128_TRACK_GAIN (and
+                      R128_ALBUM_GAIN), the gain to -23 LUFS in 1/256 dB on
+                      top of the header's output gain, which stays. Other
+                      tags and the audio stay as they are. With --write-bext
+                      too, WAV files get the bext chunk and the others tags
+  --dry-run           with --write-bext or --tag: print what would be written
+                      into each file, and change none
   --demo              analyse a built-in demo programme generated in memory
   -h, --help          show this help
   --version           show the version
@@ -262,13 +310,14 @@ true peak, sample peak and RMS per channel, and no correlation.
 
 Exit status:
   0  every file was analysed (and, with --require-target or --spec, met the
-     target or passed)
-  1  with --require-target or --spec: every file was analysed, at least one
-     missed (with --album: the album missed)
+     target or passed; with --check-bext, its bext loudness held)
+  1  with --require-target, --spec or --check-bext: every file was analysed,
+     at least one missed or failed (with --album: the album missed)
   2  bad usage, or at least one file could not be read (missing, not audio,
      empty, truncated, a layout other than mono, stereo, 5.0 or 5.1, a
-     folder without audio files); the other files are still analysed and
-     reported
+     folder without audio files) or written (--write-bext, --tag,
+     --check-bext on a file that cannot carry the loudness); the other files
+     are still analysed and reported
 )";
 }
 

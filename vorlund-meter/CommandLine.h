@@ -26,9 +26,14 @@ struct MeterOptions
     int hostBlockSize = 512;
     bool progress = true;
     juce::String plotPath; // --plot: a .png, .svg or .pdf file, or a folder; empty for none
+    bool writeBext = false;
+    bool checkBext = false;
+    bool tagReplayGain = false; // --tag replaygain
+    bool dryRun = false;        // with --write-bext and --tag: print what would be written, change nothing
     bool help = false;
     bool version = false;
 
+    bool writesLoudness() const { return writeBext || tagReplayGain; }
     bool recordsSeries() const { return csvPath.isNotEmpty() || ndjson; }
     // The per-file text reports give way to a document on standard output.
     bool textReports() const { return !json && !ndjson && csvPath != "-"; }

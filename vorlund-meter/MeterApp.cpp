@@ -7,12 +7,16 @@
 #include "reading/DemoProgramme.h"
 #include "reading/FolderWalk.h"
 #include "reporting/LoudnessPlot.h"
+#include "reporting/LoudnessWritingReport.h"
 #include "reporting/PlotFiles.h"
 #include "reporting/ProgressBar.h"
 #include "reporting/Report.h"
 #include "reporting/SummaryTable.h"
 #include "reporting/TimeSeries.h"
+#include "tagging/BextCheck.h"
+#include "tagging/LoudnessWriting.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -46,11 +50,15 @@ bool keepsSeries (const MeterOptions& options) { return options.plotPath.isNotEm
 ReportEntry analyseDemo (const MeterOptions& options)
 {
     const auto programme = makeDemoProgramme (demoSampleRate);
-    return { demoName,
-             "generated",
-             analyseBuffer (programme, demoSampleRate, options.hostBlockSize, keepsSeries (options)),
-             {} };
+    return {
+        demoName, "generated", analyseBuffer (programme, demoSampleRate, options.hostBlockSize, keepsSeries (options)),
+        {},       {},          {}
+    };
 }
+
+juce::File fileNamed (const juce::String& name) { return juce::File::getCurrentWorkingDirectory().getChildFile (name); }
+
+bool isDemo (const ReportEntry& entry) { return entry.name == demoName; }
 
 // A file's progress, set by the worker analysing it and read by the thread
 // that draws the bars; below 0 while the file shows no bar.
@@ -60,11 +68,11 @@ ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& 
                               StretchReader::Mode reading, FileProgress& progress)
 {
     const auto& name = argument.name;
-    ReportEntry entry{ name, {}, std::nullopt, argument.error };
+    ReportEntry entry{ name, {}, std::nullopt, argument.error, {}, {} };
     if (argument.error.isNotEmpty())
         return entry;
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+    const auto file = fileNamed (name);
 
     juce::String whyNot;
     auto source = AudioFileSource::open (file, whyNot);
@@ -92,6 +100,42 @@ ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& 
     entry.result = std::move (outcome.result);
     entry.error = outcome.error;
     return entry;
+}
+
+// Writes each analysed file's loudness into it, once the album's figures are
+// known; false when a file could not take it. With --album nothing is
+// written unless every file of the album was measured, since the album's
+// figures would otherwise be those of another album.
+template <typename Complain>
+bool writeLoudnessIntoFiles (std::vector<ReportEntry>& entries, const std::optional<AlbumFigures>& album,
+                             const MeterOptions& options, const Complain& complain)
+{
+    const bool wholeAlbum = std::all_of (entries.begin(), entries.end(),
+                                         [] (const ReportEntry& entry) { return entry.result.has_value(); });
+    if (album.has_value() && !wholeAlbum)
+    {
+        complain ("--album", "nothing written into the files, since not every file of the album could be read");
+        return false;
+    }
+
+    const LoudnessWriteRequest request{ options.writeBext, options.tagReplayGain, options.dryRun };
+    std::optional<LoudnessFigures> albumFigures;
+    if (album.has_value())
+        albumFigures = LoudnessFigures{ album->integratedLufs, album->maxTruePeakDbtp };
+
+    bool allWritten = true;
+    for (auto& entry : entries)
+    {
+        if (isDemo (entry) || !entry.result.has_value())
+            continue;
+        entry.written = writeLoudness (fileNamed (entry.name), *entry.result, albumFigures, request);
+        if (entry.written->error.isNotEmpty())
+        {
+            allWritten = false;
+            complain (entry.name, entry.written->error);
+        }
+    }
+    return allWritten;
 }
 
 } // namespace
@@ -160,10 +204,30 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     std::vector<ReportEntry> entries;
     bool anyUnreadable = false;
     bool anyMissed = false;
+    bool anyBextCheckFailed = false;
     int reportsPrinted = 0;
+
+    const auto complain = [&] (const juce::String& name, const juce::String& why) {
+        streams.err << programName << ": " << name << ": " << why << "\n" << std::flush;
+    };
 
     const auto report = [&] (ReportEntry entry)
     {
+        if (entry.result.has_value() && options.checkBext && !isDemo (entry))
+        {
+            juce::String whyNot;
+            if (const auto claims = readBextClaims (fileNamed (entry.name), whyNot))
+            {
+                entry.bextCheck = checkBext (*claims, *entry.result, options.spec);
+                anyBextCheckFailed = anyBextCheckFailed || !entry.bextCheck->passed;
+            }
+            else
+            {
+                anyUnreadable = true;
+                complain (entry.name, "--check-bext: " + whyNot);
+            }
+        }
+
         if (entry.result.has_value())
         {
             const auto& r = *entry.result;
@@ -189,8 +253,7 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
                 if (whyNot.isNotEmpty())
                 {
                     anyUnreadable = true;
-                    streams.err << programName << ": " << plotFile.getFullPathName() << ": " << whyNot << "\n"
-                                << std::flush;
+                    complain (plotFile.getFullPathName(), whyNot);
                 }
             }
             // The rows and graph are done; the summary and the album need only the figures.
@@ -199,7 +262,7 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         else
         {
             anyUnreadable = true;
-            streams.err << programName << ": " << entry.name << ": " << entry.error << "\n" << std::flush;
+            complain (entry.name, entry.error);
         }
         entries.push_back (std::move (entry));
     };
@@ -283,12 +346,17 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         anyMissed = !passes (album->integratedLufs, album->maxTruePeakDbtp, options.target, options.spec);
     }
 
+    if (options.writesLoudness())
+        anyUnreadable = !writeLoudnessIntoFiles (entries, album, options, complain) || anyUnreadable;
+
     if (options.textReports())
     {
         if (album.has_value())
             streams.out << "\n" << formatAlbumReport (*album, options.target, options.spec);
         if (entries.size() > 1 || album.has_value())
             streams.out << "\n" << formatSummary (entries, album, options.target, options.spec);
+        if (const auto written = formatWrittenSection (entries, options.dryRun); written.isNotEmpty())
+            streams.out << "\n" << written;
         streams.out << std::flush;
     }
 
@@ -304,6 +372,8 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     if (anyUnreadable)
         return exitBadUsageOrInput;
     if ((options.requireTarget || options.spec != nullptr) && anyMissed)
+        return exitTargetMissed;
+    if (anyBextCheckFailed)
         return exitTargetMissed;
     return exitAllAnalysed;
 }

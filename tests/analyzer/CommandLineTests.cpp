@@ -56,5 +56,25 @@ TEST (CommandLine, AnyTargetBetweenMinus70And0)
         EXPECT_TRUE (parseCommandLine ({ "--target", text, "x.wav" }).error.isNotEmpty()) << text;
 }
 
+TEST (CommandLine, LoudnessWritingOptions)
+{
+    const auto parsed = parseCommandLine ({ "--write-bext", "--tag=ReplayGain", "--dry-run", "--check-bext", "a.wav" });
+    ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
+    EXPECT_TRUE (parsed.options.writeBext && parsed.options.tagReplayGain && parsed.options.dryRun
+                 && parsed.options.checkBext);
+
+    for (const auto& [arguments, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             { { "--dry-run", "a.wav" }, "--dry-run goes with --write-bext or --tag, to show what they would write" },
+             { { "--dry-run", "--check-bext", "a.wav" },
+               "--dry-run goes with --write-bext or --tag, to show what they would write" },
+             { { "--tag", "id3", "a.mp3" }, "--tag writes replaygain tags, not 'id3'" },
+             { { "a.mp3", "--tag" }, "--tag needs the kind of tags to write: replaygain" },
+             { { "--write-bext=yes", "a.wav" }, "unknown option '--write-bext=yes'" },
+             { { "--write-bext", "--demo" }, "--write-bext, --check-bext and --tag work on files; the demo has none" },
+             { { "--check-bext", "--demo" },
+               "--write-bext, --check-bext and --tag work on files; the demo has none" } })
+        EXPECT_EQ (parseCommandLine (arguments).error.toStdString(), error) << arguments.front();
+}
+
 } // namespace
 } // namespace vorlund::analyzer

@@ -36,7 +36,7 @@ AnalysisResult stereoResult()
 
 TEST (TextReport, EveryReadingOnItsOwnLine)
 {
-    const auto text = formatTextReport ({ "mix.flac", "FLAC", stereoResult(), {} }, { -14.0, 1.0 });
+    const auto text = formatTextReport ({ "mix.flac", "FLAC", stereoResult(), {}, {}, {} }, { -14.0, 1.0 });
     EXPECT_EQ (text, "mix.flac\n"
                      "  Format            FLAC, 44100 Hz, stereo, 125.500 s (2:05.500)\n"
                      "  Integrated        -14.0 LUFS\n"
@@ -59,7 +59,7 @@ TEST (TextReport, MonoSilenceAndHours)
     r.integratedLufs = r.maxMomentaryLufs = r.maxShortTermLufs = r.maxTruePeakDbtp = minusInf;
     r.samplePeakDb = { minusInf, minusInf };
     r.rmsDb = { minusInf, minusInf };
-    const auto text = formatTextReport ({ "room tone.wav", "WAV", r, {} }, { -23.0, 1.0 }).toStdString();
+    const auto text = formatTextReport ({ "room tone.wav", "WAV", r, {}, {}, {} }, { -23.0, 1.0 }).toStdString();
     EXPECT_THAT (text, HasSubstr ("WAV, 48000 Hz, mono, 3723.000 s (1:02:03.000)\n"));
     EXPECT_THAT (text, HasSubstr ("Integrated        -inf LUFS\n"));
     EXPECT_THAT (text, HasSubstr ("Max true peak     -inf dBTP, no overs above -1 dBTP\n"));
@@ -107,9 +107,9 @@ TEST (JsonReport, ParsesAndUsesNullForSilence)
     auto silent = stereoResult();
     silent.integratedLufs = minusInf;
     silent.rmsDb = { minusInf, -40.0 };
-    const std::vector<ReportEntry> entries{ { "a \"quoted\"\\name.wav", "WAV", stereoResult(), {} },
-                                            { "b.wav", "WAV", silent, {} },
-                                            { "c.aiff", {}, std::nullopt, "no such file" } };
+    const std::vector<ReportEntry> entries{ { "a \"quoted\"\\name.wav", "WAV", stereoResult(), {}, {}, {} },
+                                            { "b.wav", "WAV", silent, {}, {}, {} },
+                                            { "c.aiff", {}, std::nullopt, "no such file", {}, {} } };
     const auto json = formatJsonReport (entries, { -23.0, 1.0 });
     const auto document = juce::JSON::parse (json);
     ASSERT_TRUE (document.isObject()) << json;

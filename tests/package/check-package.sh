@@ -28,6 +28,7 @@ control_fields() {
     # Found by dpkg-shlibdeps from what the binaries link ...
     grep -q 'libc6 (>= ' <<<"$depends" && grep -q 'libasound2 (>= ' <<<"$depends" &&
     grep -q 'libflac12 (>= ' <<<"$depends" && grep -q 'libcairo2 (>= ' <<<"$depends" &&
+    grep -q 'libtag1v5' <<<"$depends" &&
     # ... and what the web view loads at run time.
     grep -q 'libwebkit2gtk-4.1-0' <<<"$depends" && grep -q 'libgtk-3-0' <<<"$depends"
 }

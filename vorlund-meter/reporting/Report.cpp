@@ -1,5 +1,7 @@
 #include "reporting/Report.h"
 
+#include "reporting/LoudnessWritingReport.h"
+
 #include <cmath>
 #include <limits>
 
@@ -155,6 +157,8 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     }
 
     text << verdictLines (r.integratedLufs, r.maxTruePeakDbtp, verdict, target, spec);
+    if (entry.bextCheck.has_value())
+        text << formatBextCheckSection (*entry.bextCheck);
     return text;
 }
 
@@ -253,6 +257,10 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target, cons
         fields.add ("\"targetMet\": " + juce::String (verdict.met ? "true" : "false"));
         if (spec != nullptr)
             fields.add ("\"spec\": " + formatSpecJson (judgeSpec (r.integratedLufs, r.maxTruePeakDbtp, *spec), *spec));
+        if (entry.bextCheck.has_value())
+            fields.add ("\"bextCheck\": " + formatBextCheckJson (*entry.bextCheck));
+        if (entry.written.has_value())
+            fields.add ("\"written\": " + formatWrittenJson (*entry.written));
     }
     return "    {\n      " + fields.joinIntoString (",\n      ") + "\n    }";
 }

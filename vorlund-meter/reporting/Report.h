@@ -3,6 +3,8 @@
 #include "measuring/AlbumLoudness.h"
 #include "measuring/AnalysisResult.h"
 #include "reporting/DeliverySpecs.h"
+#include "tagging/BextCheck.h"
+#include "tagging/LoudnessWriting.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,6 +41,9 @@ struct ReportEntry
     juce::String format; // "WAV", "AIFF", "FLAC", "generated"
     std::optional<AnalysisResult> result;
     juce::String error; // set when result is empty
+
+    std::optional<BextCheck> bextCheck;   // --check-bext
+    std::optional<LoudnessWrite> written; // --write-bext, --tag; with an error when nothing was written
 };
 
 // The readable report of one analysed programme, several lines, closing with

@@ -1,0 +1,165 @@
+#include "reporting/LoudnessWritingReport.h"
+
+#include <cmath>
+
+namespace vorlund::analyzer
+{
+
+namespace
+{
+juce::String hundredths (double value) { return formatNumber (value, 2, false); }
+
+juce::String line (const char* label, const juce::String& value)
+{
+    return "    " + juce::String (label).paddedRight (' ', 15) + " " + value + "\n";
+}
+
+juce::String measuredText (const BextFieldCheck& field, const BextFieldInfo& info)
+{
+    auto text = "measured " + hundredths (field.measured) + " " + info.unit;
+    if (std::isfinite (field.measured) && !field.measuredFits)
+        text << " (outside the field's range)";
+    return text;
+}
+
+juce::String fieldLine (const BextFieldCheck& field, const BextFieldInfo& info, bool hasFields)
+{
+    const juce::String verdict (field.passed ? "pass" : "fail");
+    if (!hasFields)
+        return line (info.label, "no claim, " + measuredText (field, info));
+    if (!field.claimed.has_value())
+        return line (info.label, "not set, " + measuredText (field, info) + ": " + verdict);
+
+    auto text =
+        "claimed " + hundredths (*field.claimed) + " " + info.unit + ", " + measuredText (field, info) + ": " + verdict;
+    if (field.measuredFits)
+        text << ", " << hundredths (std::abs (*field.claimed - field.measured)) << " "
+             << (juce::String (info.unit) == "dBTP" ? "dB" : "LU") << " apart (tolerance "
+             << hundredths (field.tolerance) << ")";
+    return line (info.label, text);
+}
+
+juce::String chunkStatus (const BextCheck& check)
+{
+    if (!check.hasChunk)
+        return "fail: the file has no bext chunk";
+    if (!check.hasLoudnessFields())
+        return "fail: its bext chunk is of version " + juce::String (check.version)
+               + ", which has no loudness fields (version 2 has)";
+    return juce::String ("version ") + juce::String (check.version) + ": " + (check.passed ? "pass" : "fail");
+}
+
+juce::String bextAction (const BextWrite& bext)
+{
+    if (bext.addsChunk)
+        return "bext chunk added (version 2)";
+    if (bext.previousVersion < bextLoudnessVersion)
+        return "bext chunk raised from version " + juce::String (bext.previousVersion) + " to 2";
+    return "bext chunk updated (version " + juce::String (bext.previousVersion) + ")";
+}
+
+juce::String storedText (std::int16_t stored, const BextFieldInfo& info)
+{
+    if (const auto value = decodeBextValue (stored, info))
+        return hundredths (*value) + " " + info.unit;
+    return "unset (7FFFh)";
+}
+
+juce::String jsonBool (bool value) { return value ? "true" : "false"; }
+
+juce::String jsonOptional (const std::optional<double>& value)
+{
+    return value.has_value() ? jsonNumber (*value, 2) : juce::String ("null");
+}
+} // namespace
+
+juce::String formatBextCheckSection (const BextCheck& check)
+{
+    juce::String text;
+    text << "  " << juce::String ("Bext loudness").paddedRight (' ', 17) << " " << chunkStatus (check) << "\n";
+    const auto fields = bextLoudnessFields();
+    for (std::size_t i = 0; i < bextFieldCount; ++i)
+        text << fieldLine (check.fields[i], fields[i], check.hasLoudnessFields());
+    return text;
+}
+
+juce::String formatBextCheckJson (const BextCheck& check)
+{
+    juce::StringArray fields;
+    const auto infos = bextLoudnessFields();
+    for (std::size_t i = 0; i < bextFieldCount; ++i)
+    {
+        const auto& field = check.fields[i];
+        fields.add ("{ \"name\": " + jsonString (infos[i].name) + ", \"claimed\": " + jsonOptional (field.claimed)
+                    + ", \"measured\": " + jsonNumber (field.measured, 2) + ", \"tolerance\": "
+                    + jsonNumber (field.tolerance, 2) + ", \"passed\": " + jsonBool (field.passed) + " }");
+    }
+    return "{ \"passed\": " + jsonBool (check.passed) + ", \"chunk\": " + jsonBool (check.hasChunk)
+           + ", \"version\": " + (check.hasChunk ? juce::String (check.version) : juce::String ("null"))
+           + ", \"fields\": [" + fields.joinIntoString (", ") + "] }";
+}
+
+juce::String formatWrittenSection (const std::vector<ReportEntry>& entries, bool dryRun)
+{
+    juce::String text;
+    for (const auto& entry : entries)
+    {
+        if (!entry.written.has_value() || entry.written->error.isNotEmpty())
+            continue;
+        const auto& written = *entry.written;
+        if (written.bext.has_value())
+        {
+            text << "  " << entry.name << ": " << bextAction (*written.bext) << "\n";
+            const auto fields = bextLoudnessFields();
+            for (std::size_t i = 0; i < bextFieldCount; ++i)
+                text << "    " << juce::String (fields[i].name).paddedRight (' ', 22) << " "
+                     << storedText (written.bext->values[i], fields[i]) << "\n";
+        }
+        if (written.tagFamily.has_value())
+        {
+            if (written.tags.empty())
+            {
+                text << "  " << entry.name << ": nothing written: the programme is silent, so it has no gain\n";
+                continue;
+            }
+            text << "  " << entry.name << ": " << tagFamilyName (*written.tagFamily) << " tags\n";
+            for (const auto& tag : written.tags)
+                text << "    " << tag.key.paddedRight (' ', 22) << " " << tag.value << "\n";
+        }
+    }
+    if (text.isEmpty())
+        return {};
+    return juce::String (dryRun ? "Would write (dry run: no file is changed)\n" : "Written\n") + text;
+}
+
+juce::String formatWrittenJson (const LoudnessWrite& written)
+{
+    if (written.error.isNotEmpty())
+        return "{ \"dryRun\": " + jsonBool (written.dryRun) + ", \"error\": " + jsonString (written.error) + " }";
+
+    juce::String out;
+    out << "{ \"dryRun\": " << jsonBool (written.dryRun);
+    if (written.bext.has_value())
+    {
+        const auto& bext = *written.bext;
+        out << ", \"bext\": { \"chunkAdded\": " << jsonBool (bext.addsChunk) << ", \"previousVersion\": "
+            << (bext.addsChunk ? juce::String ("null") : juce::String (bext.previousVersion))
+            << ", \"version\": " << juce::jmax (bext.previousVersion, bextLoudnessVersion);
+        const auto fields = bextLoudnessFields();
+        for (std::size_t i = 0; i < bextFieldCount; ++i)
+            out << ", " << jsonString (fields[i].name) << ": "
+                << jsonOptional (decodeBextValue (bext.values[i], fields[i]));
+        out << " }";
+    }
+    if (written.tagFamily.has_value())
+    {
+        juce::StringArray tags;
+        for (const auto& tag : written.tags)
+            tags.add (jsonString (tag.key) + ": " + jsonString (tag.value));
+        out << ", \"tags\": { \"format\": " << jsonString (tagFamilyName (*written.tagFamily)) << ", \"fields\": { "
+            << tags.joinIntoString (", ") << " } }";
+    }
+    return out + " }";
+}
+
+} // namespace vorlund::analyzer

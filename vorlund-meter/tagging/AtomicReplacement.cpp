@@ -1,0 +1,189 @@
+#include "tagging/AtomicReplacement.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vorlund::analyzer
+{
+
+namespace
+{
+juce::String systemError() { return std::strerror (errno); }
+
+bool writeAll (int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t> (written);
+    }
+    return true;
+}
+} // namespace
+
+AtomicReplacement::AtomicReplacement (juce::File originalFile, juce::File temporaryFile, int sourceFd, int temporaryFd)
+    : original (std::move (originalFile)), temporary (std::move (temporaryFile)), source (sourceFd), fd (temporaryFd)
+{
+}
+
+std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& file, juce::String& whyNot)
+{
+    // Through a symbolic link to the file itself, so that the link survives.
+    const auto original = file.isSymbolicLink() ? file.getLinkedTarget() : file;
+    const auto path = original.getFullPathName();
+
+    const int source = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    struct stat status
+    {
+    };
+    if (source < 0 || ::fstat (source, &status) != 0)
+    {
+        whyNot = "cannot be opened: " + systemError();
+        if (source >= 0)
+            ::close (source);
+        return nullptr;
+    }
+
+    // Hidden, so that a folder being scanned at the same time passes it by.
+    auto pattern = original.getParentDirectory()
+                       .getChildFile ("." + original.getFileName() + ".vorlund-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+    const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+    {
+        whyNot = "cannot write beside it: " + systemError();
+        ::close (source);
+        return nullptr;
+    }
+
+    std::unique_ptr<AtomicReplacement> replacement (
+        new AtomicReplacement (original, juce::File (juce::String::fromUTF8 (pattern.c_str())), source, fd));
+
+    // The new file takes the place of the old one, so it takes its access too.
+    if (::fchmod (fd, status.st_mode & 07777) != 0)
+    {
+        whyNot = "cannot give the new file the permissions of the old one: " + systemError();
+        return nullptr;
+    }
+    // Only the superuser may give a file away; anyone else already owns both.
+    if (::fchown (fd, status.st_uid, status.st_gid) != 0 && errno != EPERM)
+    {
+        whyNot = "cannot give the new file the owner of the old one: " + systemError();
+        return nullptr;
+    }
+    return replacement;
+}
+
+AtomicReplacement::~AtomicReplacement()
+{
+    if (fd >= 0)
+        ::close (fd);
+    if (source >= 0)
+        ::close (source);
+    if (!committed)
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+}
+
+bool AtomicReplacement::write (const void* bytes, std::size_t size, juce::String& whyNot)
+{
+    if (writeAll (fd, static_cast<const char*> (bytes), size))
+        return true;
+    whyNot = "cannot write the new file: " + systemError();
+    return false;
+}
+
+bool AtomicReplacement::copyFromOriginal (std::uint64_t from, std::uint64_t length, juce::String& whyNot)
+{
+    auto offset = static_cast<off_t> (from);
+
+    // In the kernel where it can (and shared on file systems that share blocks).
+    while (length > 0)
+    {
+        const auto copied = ::copy_file_range (source, &offset, fd, nullptr, length, 0);
+        if (copied > 0)
+        {
+            length -= static_cast<std::uint64_t> (copied);
+            continue;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0)
+        {
+            whyNot = "the file became shorter while it was being copied";
+            return false;
+        }
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+            break; // copied by hand below
+        whyNot = "cannot write the new file: " + systemError();
+        return false;
+    }
+
+    std::vector<char> buffer (1 << 20);
+    while (length > 0)
+    {
+        const auto wanted = static_cast<std::size_t> (std::min<std::uint64_t> (length, buffer.size()));
+        const auto got = ::pread (source, buffer.data(), wanted, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            whyNot = got == 0 ? juce::String ("the file became shorter while it was being copied")
+                              : "cannot read it: " + systemError();
+            return false;
+        }
+        if (!write (buffer.data(), static_cast<std::size_t> (got), whyNot))
+            return false;
+        offset += got;
+        length -= static_cast<std::uint64_t> (got);
+    }
+    return true;
+}
+
+bool AtomicReplacement::commit (juce::String& whyNot)
+{
+    if (::fsync (fd) != 0)
+    {
+        whyNot = "cannot flush the new file to the disk: " + systemError();
+        return false;
+    }
+    const int closed = ::close (fd);
+    fd = -1;
+    if (closed != 0)
+    {
+        whyNot = "cannot write the new file: " + systemError();
+        return false;
+    }
+    if (::rename (temporary.getFullPathName().toRawUTF8(), original.getFullPathName().toRawUTF8()) != 0)
+    {
+        whyNot = "cannot put the new file in place: " + systemError();
+        return false;
+    }
+    committed = true;
+
+    // The rename itself lives in the folder.
+    const int folder =
+        ::open (original.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        const bool synced = ::fsync (folder) == 0;
+        ::close (folder);
+        if (!synced)
+        {
+            whyNot = "replaced, but the folder could not be flushed to the disk: " + systemError();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace vorlund::analyzer

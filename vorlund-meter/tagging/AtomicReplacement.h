@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vorlund::analyzer
+{
+
+// A new version of a file, written beside it and put in its place in one
+// step, so that a reader sees the old file or the new one and never a part of
+// either; until commit() succeeds the original is untouched, and a
+// replacement dropped before then takes its temporary file with it.
+class AtomicReplacement
+{
+public:
+    // Null with the reason (one short clause) when no file can be made
+    // beside it. A symbolic link keeps pointing at the file it names, which
+    // is the one replaced.
+    static std::unique_ptr<AtomicReplacement> begin (const juce::File& original, juce::String& whyNot);
+
+    ~AtomicReplacement();
+    AtomicReplacement (const AtomicReplacement&) = delete;
+    AtomicReplacement& operator= (const AtomicReplacement&) = delete;
+
+    // The temporary file, hidden, in the same folder, with the original's
+    // permissions (and owner, where allowed).
+    const juce::File& temporaryFile() const noexcept { return temporary; }
+    const juce::File& target() const noexcept { return original; }
+
+    bool write (const void* bytes, std::size_t size, juce::String& whyNot);
+
+    // Appends bytes [from, from + length) of the original, unchanged.
+    bool copyFromOriginal (std::uint64_t from, std::uint64_t length, juce::String& whyNot);
+
+    // Flushes the new file to the disk, renames it over the original and
+    // flushes the folder, so that the change survives a power cut.
+    bool commit (juce::String& whyNot);
+
+private:
+    AtomicReplacement (juce::File originalFile, juce::File temporaryFile, int sourceFd, int temporaryFd);
+
+    juce::File original;
+    juce::File temporary;
+    int source = -1;
+    int fd = -1;
+    bool committed = false;
+};
+
+} // namespace vorlund::analyzer

@@ -1,0 +1,60 @@
+#include "tagging/LoudnessWriting.h"
+
+#include "tagging/TagWriter.h"
+
+#include <array>
+#include <cstring>
+
+namespace vorlund::analyzer
+{
+
+namespace
+{
+bool isWaveFile (const juce::File& file)
+{
+    std::array<char, 12> head{};
+    juce::FileInputStream in (file);
+    if (in.failedToOpen() || in.read (head.data(), 12) != 12)
+        return false;
+    const bool form = std::memcmp (head.data(), "RIFF", 4) == 0 || std::memcmp (head.data(), "RF64", 4) == 0
+                      || std::memcmp (head.data(), "BW64", 4) == 0;
+    return form && std::memcmp (head.data() + 8, "WAVE", 4) == 0;
+}
+} // namespace
+
+LoudnessWrite writeLoudness (const juce::File& file, const AnalysisResult& measured,
+                             const std::optional<LoudnessFigures>& album, const LoudnessWriteRequest& request)
+{
+    LoudnessWrite write;
+    write.dryRun = request.dryRun;
+    const bool wave = isWaveFile (file);
+
+    if (wave && request.bext)
+    {
+        write.bext = writeBextLoudness (file, bextLoudnessFor (measured), request.dryRun, write.error);
+        return write;
+    }
+    if (wave)
+    {
+        write.error = "players read no ReplayGain tags from WAV files; --write-bext writes a WAV file's loudness "
+                      "into its bext chunk";
+        return write;
+    }
+    if (!request.replayGain)
+    {
+        write.error = "not a WAV file; --write-bext writes into WAV files (--tag replaygain tags FLAC, Ogg Vorbis, "
+                      "Opus, MP3 and M4A files)";
+        return write;
+    }
+
+    const auto family = detectTagFamily (file, write.error);
+    if (!family.has_value())
+        return write;
+    write.tags = gainTagFields (*family, { measured.integratedLufs, measured.maxTruePeakDbtp }, album);
+    if (!write.tags.empty() && !request.dryRun && !writeTagFields (file, *family, write.tags, write.error))
+        return write;
+    write.tagFamily = family;
+    return write;
+}
+
+} // namespace vorlund::analyzer
