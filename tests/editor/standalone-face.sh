@@ -82,6 +82,8 @@ while [ $SECONDS -lt $deadline ]; do
 done
 
 echo "no meter face in the editor at $position (surface $surface, accent $accent); screenshot: $shot" >&2
+echo "the app's output:" >&2
+cat "$home/app.log" >&2
 echo "windows named Vorlund:" >&2
 xwininfo -root -tree 2>/dev/null | grep -i '"vorlund"' >&2 || true
 exit 1

@@ -62,6 +62,10 @@ standalone_face_when_started() {
   log=$work/standalone-$(basename "$1").log
   (cd "$folder" && PATH="$launch_path:$PATH" "$standalone_face" "$work/standalone.png" "$@") >"$log" 2>&1 || {
     tail -n 20 "$log"
+    # The screenshot outlives the work folder, for a person to look at.
+    local kept
+    kept=$(mktemp --tmpdir vorlund-standalone-XXXXXX.png)
+    cp "$work/standalone.png" "$kept" 2>/dev/null && echo "  screenshot: $kept"
     return 1
   }
 }
