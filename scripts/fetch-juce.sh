@@ -52,6 +52,28 @@ extract_source() {
   dpkg-source --no-check -x "$dsc" "$juce_dir.tmp" >/dev/null
 }
 
+# juceaide, JUCE's build helper, built once beside the tree for every build
+# folder of every clone (JUCE_PREBUILT_JUCEAIDE; without it, each build folder
+# would build its own while configuring). Unoptimised and without debug
+# information: it only writes a few generated files.
+build_juceaide() {
+  local tree=$1 tools
+  tools=$(mktemp -d)
+  CCACHE_DIR=${CCACHE_DIR:-$cache/ccache} CCACHE_NOHASHDIR=true \
+    cmake -S "$tree" -B "$tools" -G Ninja -DJUCE_BUILD_HELPER_TOOLS=ON \
+      -DCMAKE_BUILD_TYPE=Quick -DCMAKE_C_FLAGS_QUICK=-O0 -DCMAKE_CXX_FLAGS_QUICK=-O0 \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  CCACHE_DIR=${CCACHE_DIR:-$cache/ccache} CCACHE_NOHASHDIR=true \
+    cmake --build "$tools" --target juceaide --parallel "${VORLUND_JOBS:-$(nproc)}" >/dev/null
+  cp "$tools/extras/Build/juceaide/juceaide_artefacts/Quick/juceaide" "$tree/juceaide"
+  rm -rf "$tools"
+}
+
+# One set-up at a time: two would build the same tree.
+mkdir -p "$cache"
+exec 9>"$cache/.fetch-juce.lock"
+flock 9
+
 if [ ! -f "$juce_dir/.vorlund-ready" ]; then
   # The source package downloaded once serves every later tree.
   if ! extract_source; then
@@ -70,6 +92,7 @@ if [ ! -f "$juce_dir/.vorlund-ready" ]; then
     patch -d "$juce_dir.tmp" -p1 --forward --batch --quiet < "$p"
   done
 
+  build_juceaide "$juce_dir.tmp"
   touch "$juce_dir.tmp/.vorlund-ready"
   rm -rf "$juce_dir"
   mv "$juce_dir.tmp" "$juce_dir"

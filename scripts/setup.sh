@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# One-time (and idempotent) machine set-up: Debian packages, JUCE, npm packages.
-# Quick when everything is already in place.
+# Machine set-up, idempotent and quick when everything is in place: Debian
+# packages, JUCE (with its build helper) and the npm packages.
+#
+#   scripts/setup.sh           what building the products needs
+#   scripts/setup.sh --tests   also what the tests need
+#   scripts/setup.sh --deep    also what the sanitized builds and fuzzing need
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(
+products=(
   # toolchain and build
   build-essential cmake ninja-build pkg-config ccache dpkg-dev patch python3
   # JUCE on Linux
@@ -18,18 +22,35 @@ packages=(
   libcairo2-dev fonts-dejavu-core
   # vorlund-meter's gain tags in FLAC, Ogg, MP3 and M4A files
   libtag1-dev
+  # a display for the LV2 and VST3 build steps, which load the plug-in
+  xvfb xauth
+  # the page build, and the manual, printed by headless chromium
+  nodejs chromium
+  # the man pages
+  help2man
+)
+tests=(
+  # test frameworks, the reference meter, the screen readers of the editor tests
+  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev libxdamage-dev
+  xfonts-base x11-apps x11-utils imagemagick openbox
+  # reference decoders and encoders, and a second reader of the FLAC tags
+  # vorlund-meter writes (metaflac)
+  ffmpeg flac
+  # the manual's and the Debian package's checks
+  poppler-utils qpdf lintian fakeroot
+)
+deep=(
   # the sanitized build and the fuzz targets (clang's runtimes and symbolizer)
   clang libclang-rt-14-dev llvm
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev libxdamage-dev
-  xvfb xauth xfonts-base x11-apps x11-utils imagemagick chromium ffmpeg openbox
-  # a second reader of the FLAC tags vorlund-meter writes (metaflac)
-  flac
-  # page build
-  nodejs
-  # the manual, the man page and the Debian package and their checks
-  help2man poppler-utils qpdf lintian fakeroot
 )
+
+packages=("${products[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${tests[@]}") ;;
+  --deep) packages+=("${tests[@]}" "${deep[@]}") ;;
+  *) echo "usage: $0 [--tests | --deep]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

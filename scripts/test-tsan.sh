@@ -8,13 +8,10 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_TSAN_BUILD_DIR:-$repo/build-tsan}
-. "$repo/scripts/compiler-cache.sh"
+. "$repo/scripts/cmake-configure.sh"
 
-"$repo/scripts/juce-tools-check.sh" "$build"
-cmake -S "$repo" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DVORLUND_TSAN=ON -DVORLUND_BUILD_PLUGIN=OFF \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$build" --target vorlund_engine_thread_tests vorlund_analyzer_tests --parallel "${VORLUND_JOBS:-2}"
+configure "$build" -DVORLUND_TSAN=ON -DVORLUND_BUILD_PLUGIN=OFF >/dev/null
+cmake --build "$build" --target vorlund_engine_thread_tests vorlund_analyzer_tests --parallel "${VORLUND_JOBS:-$(nproc)}"
 
 # Any report fails the run. TSan's shadow memory needs the classic address
 # layout, which high ASLR entropy on newer kernels can break.

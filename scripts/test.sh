@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# Every test: native (CTest, under Xvfb), the page's node and browser tests,
-# the thread tests under ThreadSanitizer, the native suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a minute of fuzzing for
-# each fuzz target.
+# The tests, after set-up and build.
+#
+#   scripts/test.sh          the fast tier: the native suite (CTest, under
+#                            Xvfb) and the page's node and browser tests
+#   scripts/test.sh --deep   also the deep tier: the benchmarks built, the
+#                            thread tests under ThreadSanitizer, the native
+#                            suite again under AddressSanitizer and
+#                            UndefinedBehaviorSanitizer, and a minute of
+#                            fuzzing for each fuzz target
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_BUILD_DIR:-$repo/build}
 
-"$repo/scripts/setup.sh"
-"$repo/scripts/build.sh"
+deep=false
+case "${1:-}" in
+  "") ;;
+  --deep) deep=true ;;
+  *) echo "usage: $0 [--deep]" >&2; exit 2 ;;
+esac
+
+if $deep; then
+  "$repo/scripts/setup.sh" --deep
+else
+  "$repo/scripts/setup.sh" --tests
+fi
+"$repo/scripts/build.sh" --tests
 
 status=0
 run() {
@@ -16,16 +32,23 @@ run() {
   "$@" || status=1
 }
 
-run xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure --timeout 900
+# Tests that may share the machine run two at a time; those that must not
+# (web views, screenshots, timing) are marked to run alone.
+run xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$build" --output-on-failure --timeout 900 --parallel 2
 run npm --prefix "$repo" run --silent test:node
 run npm --prefix "$repo" run --silent test:browser
-run "$repo/scripts/test-tsan.sh"
-echo "==> $repo/scripts/build-sanitized.sh"
-if "$repo/scripts/build-sanitized.sh"; then
-  run "$repo/scripts/test-asan.sh"
-  run "$repo/scripts/fuzz.sh" 60
-else
-  status=1
+
+if $deep; then
+  run cmake --build "$build" --target vorlund_benchmarks --parallel "${VORLUND_JOBS:-$(nproc)}"
+  run "$repo/scripts/test-tsan.sh"
+  echo "==> $repo/scripts/build-sanitized.sh"
+  if "$repo/scripts/build-sanitized.sh"; then
+    run "$repo/scripts/test-asan.sh"
+    run "$repo/scripts/fuzz.sh" 60
+  else
+    status=1
+  fi
 fi
 
 exit $status
