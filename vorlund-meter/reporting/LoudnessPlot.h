@@ -27,6 +27,9 @@ struct PlotTitle
     juce::String format; // "WAV", "FLAC", "generated"
 };
 
+// The heading's line about the programme: "FLAC, 48000 Hz, stereo, 0:03:25.4".
+juce::String describeProgramme (const PlotTitle& title, const AnalysisResult& result);
+
 // Draws the loudness of one programme over time into the file, in the format
 // its extension names: momentary and short-term loudness, the running
 // integrated loudness and its final value, the target band, the true-peak

@@ -1,5 +1,6 @@
 #include "reporting/Report.h"
 
+#include "reporting/Durations.h"
 #include "reporting/LoudnessWritingReport.h"
 
 #include <cmath>
@@ -71,24 +72,6 @@ juce::String perSpeaker (const AnalysisResult& r, const std::vector<double>& val
     return parts.joinIntoString (", ");
 }
 
-juce::String formatDuration (double seconds)
-{
-    auto text = juce::String (seconds, 3) + " s";
-    if (seconds >= 60.0)
-    {
-        const auto totalMillis = static_cast<long long> (std::llround (seconds * 1000.0));
-        const auto hours = totalMillis / 3600000;
-        const auto minutes = (totalMillis / 60000) % 60;
-        const auto secs = (totalMillis / 1000) % 60;
-        const auto millis = totalMillis % 1000;
-        const auto clock = hours > 0
-                               ? juce::String::formatted ("%lld:%02lld:%02lld.%03lld", hours, minutes, secs, millis)
-                               : juce::String::formatted ("%lld:%02lld.%03lld", minutes, secs, millis);
-        text << " (" << clock << ")";
-    }
-    return text;
-}
-
 juce::String perChannel (const AnalysisResult& result, const std::array<double, 2>& values, const char* unit)
 {
     if (result.numChannels == 1)
@@ -136,7 +119,7 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     juce::String text;
     text << entry.name << "\n";
     text << line ("Format", entry.format + ", " + juce::String (juce::roundToInt (r.sampleRate)) + " Hz, "
-                                + channelLayoutName (r) + ", " + formatDuration (r.durationSeconds()));
+                                + channelLayoutName (r) + ", " + formatClock (r.durationSeconds(), 3));
     text << line ("Integrated", formatNumber (r.integratedLufs, 1, false) + " LUFS");
     text << line ("Max momentary", formatNumber (r.maxMomentaryLufs, 1, false) + " LUFS");
     text << line ("Max short-term", formatNumber (r.maxShortTermLufs, 1, false) + " LUFS");
@@ -166,7 +149,7 @@ juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& tar
 {
     juce::String text;
     text << "Album (" << album.files << (album.files == 1 ? " file, " : " files, ")
-         << formatDuration (album.durationSeconds) << ")\n";
+         << formatClock (album.durationSeconds, 3) << ")\n";
     text << line ("Integrated", formatNumber (album.integratedLufs, 1, false) + " LUFS");
     text << line ("Max momentary", formatNumber (album.maxMomentaryLufs, 1, false) + " LUFS");
     text << line ("Max short-term", formatNumber (album.maxShortTermLufs, 1, false) + " LUFS");
