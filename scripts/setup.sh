@@ -18,6 +18,8 @@ packages=(
   libcairo2-dev fonts-dejavu-core
   # vorlund-meter's gain tags in FLAC, Ogg, MP3 and M4A files
   libtag1-dev
+  # vorlund-meter's reader for every format FFmpeg decodes, and standard input
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # the sanitized build and the fuzz targets (clang's runtimes and symbolizer)
   clang libclang-rt-14-dev llvm
   # tests and benchmarks

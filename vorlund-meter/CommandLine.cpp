@@ -3,6 +3,7 @@
 #include "reporting/LoudnessPlot.h"
 #include "reporting/PlotFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -154,6 +155,16 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
                 return fail ("--block-size must be a whole number from 16 to 8192, not '" + *value + "'");
             options.hostBlockSize = *frames;
         }
+        else if (name == "--stream")
+        {
+            const auto value = takeValue();
+            if (!value.has_value())
+                return fail ("--stream needs the number of an audio stream, from 0, e.g. --stream 1");
+            const auto index = parseInteger (*value);
+            if (!index.has_value() || *index < 0)
+                return fail ("--stream must be a whole number from 0 (the first audio stream), not '" + *value + "'");
+            options.audioStream = *index;
+        }
         else if (name == "--plot")
         {
             const auto value = takeValue();
@@ -178,7 +189,9 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
 
     if (parsed.error.isNotEmpty())
         return parsed;
-    if (documentsOnStandardOutput > 1)
+    if (std::count (options.files.begin(), options.files.end(), juce::String ("-")) > 1)
+        parsed.error = "standard input (-) can be read only once";
+    else if (documentsOnStandardOutput > 1)
         parsed.error = "--json, --ndjson and --csv - all write to standard output; choose one";
     else if (!options.help && !options.version && !options.listSpecs && !options.demo && options.files.empty())
         parsed.error = "no audio files given";

@@ -99,7 +99,7 @@ TEST_F (FolderAndAlbum, AnEmptyFolderIsExplained)
     const auto outcome = runMeterBinary ({ pathOf (folder.path().getChildFile ("empty")), pathOf (good) });
     EXPECT_EQ (outcome.exitCode, 2);
     EXPECT_EQ (outcome.err, "vorlund-meter: " + pathOf (folder.path().getChildFile ("empty"))
-                                + ": is a folder without WAV, AIFF or FLAC files\n");
+                                + ": is a folder without audio files\n");
     EXPECT_THAT (outcome.out, HasSubstr ("Integrated        -23.0 LUFS"));
 }
 

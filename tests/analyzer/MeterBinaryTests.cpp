@@ -74,7 +74,7 @@ const BadInputCase badInputCases[] = {
           f.getChildFile ("folder.wav").createDirectory();
           return f.getChildFile ("folder.wav");
       },
-      "is a folder without WAV, AIFF or FLAC files" },
+      "is a folder without audio files" },
     { "EmptyFile",
       [] (const juce::File& f)
       {
@@ -88,14 +88,14 @@ const BadInputCase badInputCases[] = {
           f.getChildFile ("notes.wav").replaceWithText ("Mix notes: bring the vocal up 1 dB.\n");
           return f.getChildFile ("notes.wav");
       },
-      "not a WAV, AIFF or FLAC file" },
+      "not an audio or video file in any known format" },
     { "BrokenRiffHeader",
       [] (const juce::File& f)
       {
           f.getChildFile ("broken.wav").replaceWithText ("RIFF\x24\x00\x00\x00WAVEjunk");
           return f.getChildFile ("broken.wav");
       },
-      "not a WAV, AIFF or FLAC file" },
+      "not an audio or video file in any known format" },
     { "NoSamples",
       [] (const juce::File& f)
       { return writeAudioFile (f, "no-samples", juce::AudioBuffer<float> (2, 0), rate, FileFormat::wav); },

@@ -21,26 +21,36 @@ int framesPerRead (int hostBlockSize)
 }
 } // namespace
 
-FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress,
+FileAnalysisOutcome analyseFile (AudioSource& source, int hostBlockSize, const ProgressCallback& progress,
                                  StretchReader::Mode reading, bool keepsSeries)
 {
     ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize, keepsSeries,
                                 source.surroundLayout());
-    StretchReader reader (source, framesPerRead (hostBlockSize), reading);
-    const auto total = static_cast<double> (source.numFrames());
-    juce::int64 analysed = 0;
+    const auto expected = source.expectedFrames();
+    std::int64_t analysed = 0;
+    bool failed = false;
 
-    while (const auto stretch = reader.next())
     {
-        analyser.process (stretch->audio.getArrayOfReadPointers(), stretch->frames);
-        analysed += stretch->frames;
+        StretchReader reader (source, framesPerRead (hostBlockSize), reading);
+        while (const auto stretch = reader.next())
+        {
+            analyser.process (stretch->audio.getArrayOfReadPointers(), stretch->frames);
+            analysed += stretch->frames;
 
-        if (progress)
-            progress (static_cast<double> (analysed) / total);
-    }
+            if (progress)
+            {
+                // An estimated length may fall short of the audio.
+                const auto fraction = expected.has_value() && *expected > 0 ? std::optional (std::min (
+                                          1.0, static_cast<double> (analysed) / static_cast<double> (*expected)))
+                                                                            : std::nullopt;
+                progress ({ fraction, static_cast<double> (analysed) / source.sampleRate() });
+            }
+        }
+        failed = reader.failed();
+    } // the reader's thread has ended: the source is the caller's again
 
-    if (reader.failed())
-        return { std::nullopt, source.truncationReason() };
+    if (failed)
+        return { std::nullopt, source.failureReason() };
 
     return { analyser.finish(), {} };
 }

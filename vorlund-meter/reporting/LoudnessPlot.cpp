@@ -348,7 +348,10 @@ std::optional<PlotFormat> plotFormatFor (const juce::File& file)
 
 juce::String describeProgramme (const PlotTitle& title, const AnalysisResult& result)
 {
-    return title.format + ", " + juce::String (juce::roundToInt (result.sampleRate)) + " Hz, " + describeLayout (result)
+    auto source = title.format;
+    if (const auto& s = title.stream)
+        source << " 0:a:" << s->audioIndex << " " << s->codec;
+    return source + ", " + juce::String (juce::roundToInt (result.sampleRate)) + " Hz, " + describeLayout (result)
            + ", " + formatClock (result.durationSeconds(), 1);
 }
 

@@ -110,6 +110,15 @@ juce::String verdictLines (double integratedLufs, double maxTruePeakDbtp, const 
 }
 } // namespace
 
+juce::String describeStream (const SourceStream& stream)
+{
+    auto codec = stream.codec;
+    if (stream.profile.isNotEmpty())
+        codec << " (" << stream.profile << ")";
+    return "0:a:" + juce::String (stream.audioIndex) + " of " + juce::String (stream.audioStreams)
+           + " (#0:" + juce::String (stream.fileIndex) + "), " + codec + ", " + stream.channelLayout;
+}
+
 juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec)
 {
     jassert (entry.result.has_value());
@@ -120,6 +129,8 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     text << entry.name << "\n";
     text << line ("Format", entry.format + ", " + juce::String (juce::roundToInt (r.sampleRate)) + " Hz, "
                                 + channelLayoutName (r) + ", " + formatClock (r.durationSeconds(), 3));
+    if (entry.stream.has_value())
+        text << line ("Stream", describeStream (*entry.stream));
     text << line ("Integrated", formatNumber (r.integratedLufs, 1, false) + " LUFS");
     text << line ("Max momentary", formatNumber (r.maxMomentaryLufs, 1, false) + " LUFS");
     text << line ("Max short-term", formatNumber (r.maxShortTermLufs, 1, false) + " LUFS");
@@ -205,6 +216,12 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target, cons
         const auto verdict = judgeTarget (r, target);
         fields.add ("\"analysed\": true");
         fields.add ("\"format\": " + jsonString (entry.format));
+        if (const auto& s = entry.stream)
+            fields.add ("\"stream\": { \"index\": " + juce::String (s->fileIndex) + ", \"audioIndex\": "
+                        + juce::String (s->audioIndex) + ", \"audioStreams\": " + juce::String (s->audioStreams)
+                        + ", \"codec\": " + jsonString (s->codec)
+                        + ", \"profile\": " + (s->profile.isEmpty() ? juce::String ("null") : jsonString (s->profile))
+                        + ", \"channelLayout\": " + jsonString (s->channelLayout) + " }");
         fields.add ("\"sampleRate\": " + juce::String (juce::roundToInt (r.sampleRate)));
         fields.add ("\"channels\": " + juce::String (r.numChannels));
         fields.add ("\"frames\": " + juce::String (r.numFrames));
