@@ -71,7 +71,8 @@ juce::String containerName (const AVInputFormat& format, const AVDictionary* met
 juce::String ffmpegErrorText (int error)
 {
     std::array<char, AV_ERROR_MAX_STRING_SIZE> text{};
-    av_strerror (error, text.data(), text.size());
+    if (av_strerror (error, text.data(), text.size()) < 0) // a codec's own code, which FFmpeg cannot put in words
+        return "damaged data (error " + juce::String (error) + ")";
     return juce::String::fromUTF8 (text.data());
 }
 

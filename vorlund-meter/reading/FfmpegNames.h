@@ -15,7 +15,8 @@ namespace vorlund::analyzer
 // where known, tells MP4 and MOV apart.
 juce::String containerName (const AVInputFormat& format, const AVDictionary* metadata = nullptr);
 
-// FFmpeg's text for an error code ("Invalid data found when processing input").
+// FFmpeg's text for an error code ("Invalid data found when processing
+// input"), or "damaged data" for the codes a decoder keeps to itself.
 juce::String ffmpegErrorText (int error);
 
 } // namespace vorlund::analyzer
