@@ -329,7 +329,9 @@ TEST_F (MeterBinary, HelpDocumentsTheToleranceAndExitCodes)
 {
     const auto outcome = runMeterBinary ({ "--help" });
     EXPECT_EQ (outcome.exitCode, 0);
-    EXPECT_THAT (outcome.out, HasSubstr ("Usage: vorlund-meter [OPTIONS] FILE|FOLDER..."));
+    EXPECT_THAT (outcome.out, HasSubstr ("Usage: vorlund-meter [OPTIONS] FILE|FOLDER|-..."));
+    EXPECT_THAT (outcome.out, HasSubstr ("  --stream N          measure the Nth audio stream of each file"));
+    EXPECT_THAT (outcome.out, HasSubstr ("Folders are searched for files ending in:\n  wav wave bwf"));
     EXPECT_THAT (outcome.out, HasSubstr ("--require-target"));
     EXPECT_THAT (outcome.out, HasSubstr ("(default 1.0: within +-1.0 LU)"));
     EXPECT_THAT (outcome.out, HasSubstr ("  2  bad usage, or at least one file could not be read"));
