@@ -1,6 +1,8 @@
 #pragma once
 
 #include "reading/AudioSource.h"
+#include "reading/FfmpegInput.h"
+#include "reading/FfmpegStreamDecoder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -44,12 +46,17 @@ public:
     std::optional<int> read (juce::AudioBuffer<float>& dest, int frames) override;
     juce::String failureReason() const override;
 
-    struct Decoding; // FFmpeg's contexts, kept out of this header
-
 private:
-    explicit FfmpegSource (std::unique_ptr<Decoding> decoding);
+    FfmpegSource (std::unique_ptr<FfmpegInput> input, std::optional<int> audioStream, juce::String& whyNot);
 
-    std::unique_ptr<Decoding> decoding;
+    // The stream to measure, and its decoder with its first frame decoded.
+    bool openStream (std::optional<int> audioStream, juce::String& whyNot);
+    bool chooseStream (std::optional<int> audioStream, juce::String& whyNot);
+
+    std::unique_ptr<FfmpegInput> input;
+    AVStream* chosen = nullptr;
+    SourceStream description;
+    std::unique_ptr<FfmpegStreamDecoder> decoder; // goes before the input it reads
 };
 
 } // namespace vorlund::analyzer
