@@ -141,13 +141,15 @@ bool FfmpegStreamDecoder::nothingMoreToRead()
 {
     if (drained)
         return true;
+    // A packet of its own: the one that failed is still the caller's.
+    const Packet next{ av_packet_alloc() };
     for (;;)
     {
-        const auto error = av_read_frame (&format, packet.get());
+        const auto error = next != nullptr ? av_read_frame (&format, next.get()) : AVERROR (ENOMEM);
         if (error < 0)
             return true;
-        const auto ours = packet->stream_index == stream.index;
-        av_packet_unref (packet.get());
+        const auto ours = next->stream_index == stream.index;
+        av_packet_unref (next.get());
         if (ours)
             return false;
     }
