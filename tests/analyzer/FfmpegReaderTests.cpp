@@ -257,6 +257,17 @@ TEST (StandardInput, AnOggStreamReadsAsItsFile)
     EXPECT_EQ (measuredFigures (firstFileReport (fromPipe.out)), measuredFigures (firstFileReport (fromFile.out)));
 }
 
+// Its graph in a folder is named for it, not "-.png".
+TEST (StandardInput, GraphInAFolderIsNamedForIt)
+{
+    TemporaryFolder folder;
+    const auto file = writeAudioFile (folder.path(), "programme", programme (2), rate, FileFormat::wav);
+    const auto graphs = folder.path().getChildFile ("graphs");
+    const auto outcome = runMeterBinaryReadingPipe ({ "--plot", pathOf (graphs) + "/", "-" }, file);
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE (graphs.getChildFile ("standard-input.png").existsAsFile());
+}
+
 TEST (StandardInput, NothingToReadAndOnlyOnce)
 {
     TemporaryFolder folder;
