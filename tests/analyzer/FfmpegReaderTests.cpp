@@ -456,8 +456,9 @@ INSTANTIATE_TEST_SUITE_P (Ffmpeg, BadStream, ::testing::ValuesIn (badStreamCases
 
 // ---------------------------------------------------------------- folders
 
-// A folder of several formats is measured in the same natural order, as one
-// album, and what is not audio is left out.
+// A folder of several formats is measured in the same natural order, in
+// parallel, as one album, against a delivery spec, with a graph each; what is
+// not audio is left out.
 TEST (MixedFolder, EveryFormatInOrderAndAsOneAlbum)
 {
     TemporaryFolder folder;
@@ -471,14 +472,21 @@ TEST (MixedFolder, EveryFormatInOrderAndAsOneAlbum)
         source.deleteFile();
     album.getChildFile ("notes.txt").replaceWithText ("liner notes");
 
-    const auto outcome = runMeterBinary ({ "--json", "--album", pathOf (album) });
-    ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
+    const auto graphs = folder.path().getChildFile ("graphs");
+    const auto outcome =
+        runMeterBinary ({ "--json", "--album", "--spec", "ebu-r128", "--plot", pathOf (graphs) + "/", pathOf (album) });
+    ASSERT_EQ (outcome.exitCode, 1) << outcome.err; // far louder than -23 LUFS
+    EXPECT_EQ (outcome.err, "");
     const auto document = juce::JSON::parse (juce::String (outcome.out));
     std::vector<juce::String> names, formats;
     for (const auto& file : *document["files"].getArray())
     {
         names.push_back (juce::File (file["file"].toString()).getFileName());
         formats.push_back (file["format"].toString());
+        EXPECT_EQ (file["spec"]["name"].toString(), "ebu-r128");
+        EXPECT_FALSE (static_cast<bool> (file["spec"]["passed"]));
+        EXPECT_TRUE (graphs.getChildFile (juce::File (file["file"].toString()).getFileNameWithoutExtension() + ".png")
+                         .existsAsFile());
     }
     EXPECT_EQ (names, (std::vector<juce::String>{ "01 Intro.wav", "02 Song.mp3", "03 Ballad.opus", "10 Film.MOV" }));
     EXPECT_EQ (formats, (std::vector<juce::String>{ "WAV", "MP3", "Ogg", "MOV" }));
