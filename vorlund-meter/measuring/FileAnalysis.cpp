@@ -12,12 +12,21 @@ namespace
 // Large enough to keep file reads efficient, small enough to stay in cache.
 constexpr int preferredFramesPerRead = 1 << 15;
 
-// Whole host blocks per read, so that every block reaches the engine whole,
-// as a host would deliver it, whatever the block size.
+// Whole host blocks per read, so that the analyser seldom has to gather a
+// block from two reads.
 int framesPerRead (int hostBlockSize)
 {
     const auto blockSize = std::max (1, hostBlockSize);
     return std::max (1, preferredFramesPerRead / blockSize) * blockSize;
+}
+
+// How much of the announced length has been analysed; an estimated length
+// may fall short of the audio.
+std::optional<double> shareOf (std::int64_t analysed, std::optional<std::int64_t> expected)
+{
+    if (!expected.has_value() || *expected <= 0)
+        return std::nullopt;
+    return std::min (1.0, static_cast<double> (analysed) / static_cast<double> (*expected));
 }
 } // namespace
 
@@ -38,13 +47,7 @@ FileAnalysisOutcome analyseFile (AudioSource& source, int hostBlockSize, const P
             analysed += stretch->frames;
 
             if (progress)
-            {
-                // An estimated length may fall short of the audio.
-                const auto fraction = expected.has_value() && *expected > 0 ? std::optional (std::min (
-                                          1.0, static_cast<double> (analysed) / static_cast<double> (*expected)))
-                                                                            : std::nullopt;
-                progress ({ fraction, static_cast<double> (analysed) / source.sampleRate() });
-            }
+                progress ({ shareOf (analysed, expected), static_cast<double> (analysed) / source.sampleRate() });
         }
         failed = reader.failed();
     } // the reader's thread has ended: the source is the caller's again

@@ -200,8 +200,8 @@ std::optional<int> AudioFileSource::read (juce::AudioBuffer<float>& dest, int fr
     const auto available = static_cast<int> (std::min<juce::int64> (frames, numFrames() - position));
     if (available > 0 && !readAt (dest, position, available))
         return std::nullopt;
-    position += std::max (0, available);
-    return std::max (0, available);
+    position += available;
+    return available;
 }
 
 juce::String AudioFileSource::failureReason() const
