@@ -60,6 +60,10 @@ juce::File fileNamed (const juce::String& name) { return juce::File::getCurrentW
 
 bool isDemo (const ReportEntry& entry) { return entry.name == demoName; }
 
+// Standard input leaves no file behind to read a bext chunk from or to write into.
+bool isStandardInput (const ReportEntry& entry) { return entry.name == standardInputName; }
+const juce::String noFileBehindStandardInput{ "standard input leaves no file to read or write the loudness in" };
+
 // A file's progress, set by the worker analysing it and read by the thread
 // that draws the bars.
 struct FileProgress
@@ -135,7 +139,9 @@ bool writeLoudnessIntoFiles (std::vector<ReportEntry>& entries, const std::optio
     {
         if (isDemo (entry) || !entry.result.has_value())
             continue;
-        entry.written = writeLoudness (fileNamed (entry.name), *entry.result, albumFigures, request);
+        entry.written = isStandardInput (entry)
+                            ? LoudnessWrite{ {}, {}, {}, noFileBehindStandardInput, options.dryRun }
+                            : writeLoudness (fileNamed (entry.name), *entry.result, albumFigures, request);
         if (entry.written->error.isNotEmpty())
         {
             allWritten = false;
@@ -222,8 +228,9 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     {
         if (entry.result.has_value() && options.checkBext && !isDemo (entry))
         {
-            juce::String whyNot;
-            if (const auto claims = readBextClaims (fileNamed (entry.name), whyNot))
+            juce::String whyNot = noFileBehindStandardInput;
+            if (const auto claims =
+                    isStandardInput (entry) ? std::nullopt : readBextClaims (fileNamed (entry.name), whyNot))
             {
                 entry.bextCheck = checkBext (*claims, *entry.result, options.spec);
                 anyBextCheckFailed = anyBextCheckFailed || !entry.bextCheck->passed;

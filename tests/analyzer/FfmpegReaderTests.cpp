@@ -268,6 +268,24 @@ TEST (StandardInput, GraphInAFolderIsNamedForIt)
     EXPECT_TRUE (graphs.getChildFile ("standard-input.png").existsAsFile());
 }
 
+// A pipe leaves no file behind: its loudness is measured and reported, but
+// cannot be written into it or checked against its bext chunk.
+TEST (StandardInput, NoFileToWriteTheLoudnessInto)
+{
+    TemporaryFolder folder;
+    const auto file = writeAudioFile (folder.path(), "programme", programme (2), rate, FileFormat::wav);
+    for (const auto* option : { "--write-bext", "--check-bext" })
+    {
+        SCOPED_TRACE (option);
+        const auto outcome = runMeterBinaryReadingPipe ({ option, "-" }, file);
+        EXPECT_EQ (outcome.exitCode, 2);
+        EXPECT_THAT (outcome.err, StartsWith ("vorlund-meter: -: "));
+        EXPECT_THAT (outcome.err, HasSubstr ("standard input leaves no file to read or write the loudness in\n"));
+        EXPECT_EQ (std::count (outcome.err.begin(), outcome.err.end(), '\n'), 1);
+        EXPECT_THAT (outcome.out, HasSubstr ("Integrated"));
+    }
+}
+
 TEST (StandardInput, NothingToReadAndOnlyOnce)
 {
     TemporaryFolder folder;
@@ -491,6 +509,59 @@ TEST (MixedFolder, EveryFormatInOrderAndAsOneAlbum)
     EXPECT_EQ (names, (std::vector<juce::String>{ "01 Intro.wav", "02 Song.mp3", "03 Ballad.opus", "10 Film.MOV" }));
     EXPECT_EQ (formats, (std::vector<juce::String>{ "WAV", "MP3", "Ogg", "MOV" }));
     EXPECT_EQ (static_cast<int> (document["album"]["files"]), 4);
+}
+
+// ---------------------------------------------------------------- gain tags
+
+// What FFmpeg reads can carry its loudness: an album of MP3, AAC, Vorbis and
+// Opus files gets the gains measured through FFmpeg, ffprobe reads back what
+// the report says was written, and the audio measures as before.
+TEST (CompressedAlbum, GainTagsReadBackByFfprobe)
+{
+    TemporaryFolder folder;
+    std::vector<std::string> files;
+    const std::pair<const char*, std::vector<std::string>> songs[] = {
+        { "01.mp3", { "-c:a", "libmp3lame" } },
+        { "02.m4a", { "-c:a", "aac" } },
+        { "03.ogg", { "-c:a", "libvorbis" } },
+        { "04.opus", { "-c:a", "libopus" } },
+    };
+    for (const auto& [name, encoding] : songs)
+        files.push_back (pathOf (encodeWithFfmpeg (folder.path(), name, programme (2), rate, encoding)));
+
+    auto arguments = std::vector<std::string>{ "--json", "--tag", "replaygain", "--album" };
+    arguments.insert (arguments.end(), files.begin(), files.end());
+    const auto tagged = runMeterBinary (arguments);
+    ASSERT_EQ (tagged.exitCode, 0) << tagged.err;
+
+    const auto ffprobe = juce::File (ffmpegPath()).getSiblingFile ("ffprobe").getFullPathName().toStdString();
+    const auto reports = juce::JSON::parse (juce::String (tagged.out))["files"];
+    ASSERT_EQ (reports.size(), 4);
+    for (int i = 0; i < reports.size(); ++i)
+    {
+        const auto& report = reports[i];
+        SCOPED_TRACE (report["file"].toString());
+        const auto read =
+            test::runProcess (ffprobe, { "-v", "error", "-show_entries", "format_tags:stream_tags", "-of",
+                                         "default=noprint_wrappers=1", report["file"].toString().toStdString() });
+        const auto* fields = report["written"]["tags"]["fields"].getDynamicObject();
+        ASSERT_NE (fields, nullptr);
+        EXPECT_GE (fields->getProperties().size(), 2);
+        for (const auto& field : fields->getProperties())
+            EXPECT_THAT (
+                juce::String (read.out).toLowerCase().toStdString(),
+                HasSubstr (
+                    ("tag:" + field.name.toString() + "=" + field.value.toString()).toLowerCase().toStdString()));
+
+        const auto remeasured = runMeterBinary ({ "--json", report["file"].toString().toStdString() });
+        EXPECT_EQ (measuredFigures (firstFileReport (remeasured.out)),
+                   [&report]
+                   {
+                       auto untagged = report.clone();
+                       untagged.getDynamicObject()->removeProperty ("written");
+                       return measuredFigures (untagged);
+                   }());
+    }
 }
 
 } // namespace
