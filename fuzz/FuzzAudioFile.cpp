@@ -1,5 +1,7 @@
 // Audio files from anywhere: the bytes go to vorlund-meter's own command as a
-// WAV, AIFF or FLAC file, with or without --json.
+// file named like a WAV, AIFF or FLAC file or one of the formats FFmpeg reads,
+// or as standard input, with or without --json. The contents, not the name,
+// decide which reader takes them.
 
 #include "FuzzCheck.h"
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -80,21 +83,29 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size == 0)
         return 0;
 
-    constexpr std::array<const char*, 3> extensions{ { ".wav", ".aif", ".flac" } };
+    // The first byte picks the name, the report and the way in; the rest is the file.
+    constexpr std::array<const char*, 12> extensions{
+        { ".wav", ".aif", ".flac", ".mp3", ".m4a", ".ogg", ".opus", ".mkv", ".mp4", ".mxf", ".ac3", ".ts" }
+    };
     const auto extension = extensions[data[0] % extensions.size()];
     const bool json = (data[0] / extensions.size()) % 2 == 1;
+    const bool standardInput = (data[0] / (2 * extensions.size())) % 2 == 1;
 
-    const auto file = harness().folder.getChildFile (juce::String ("input") + extension);
-    require (file.replaceWithData (data + 1, size - 1), "cannot write the input file");
-
-    const auto path = file.getFullPathName().toStdString();
+    std::string path = "-";
+    std::istringstream in (std::string (reinterpret_cast<const char*> (data + 1), size - 1));
+    if (!standardInput)
+    {
+        const auto file = harness().folder.getChildFile (juce::String ("input") + extension);
+        require (file.replaceWithData (data + 1, size - 1), "cannot write the input file");
+        path = file.getFullPathName().toStdString();
+    }
     std::vector<std::string> arguments;
     if (json)
         arguments.push_back ("--json");
     arguments.push_back (path);
 
     std::ostringstream out, err;
-    const auto status = vorlund::analyzer::runMeter (arguments, { out, err, false }, 1);
+    const auto status = vorlund::analyzer::runMeter (arguments, { out, err, false, &in }, 1);
 
     // For looking at what a seed or a finding gives.
     if (std::getenv ("VORLUND_FUZZ_SHOW") != nullptr)

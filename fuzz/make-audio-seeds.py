@@ -1,14 +1,27 @@
 #!/usr/bin/env python3
-"""Writes the audio-file target's seeds: tiny WAV, AIFF and FLAC files.
+"""Writes the audio-file target's seeds: tiny WAV, AIFF and FLAC files, and
+tiny files in formats FFmpeg reads, made with the ffmpeg command.
 
-Each seed is one byte that picks the extension and the report ('0' WAV,
-'1' AIFF, '2' FLAC; '3', '4', '5' the same with --json) and the file itself.
+Each seed is one byte that picks the file's extension, the report and the
+way in (see selector), and then the file itself.
 """
 import math
 import pathlib
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 import wave
+
+# In the order FuzzAudioFile.cpp keeps them.
+EXTENSIONS = [".wav", ".aif", ".flac", ".mp3", ".m4a", ".ogg", ".opus", ".mkv", ".mp4", ".mxf", ".ac3", ".ts"]
+
+
+def selector(extension, json=False, stdin=False):
+    """The first byte: extension index + 12 x --json + 24 x standard input,
+    from '0' on, so that plain seeds start with a digit."""
+    return bytes([ord("0") + EXTENSIONS.index(extension) + 12 * json + 24 * stdin])
 
 RATE = 48000
 
@@ -108,6 +121,25 @@ def wav8(frames, rate):
     return out.getvalue()
 
 
+# What ffmpeg makes of a short stereo tone, small enough for a seed.
+ENCODINGS = {
+    ".mp3": ["-c:a", "libmp3lame", "-b:a", "32k"],
+    ".m4a": ["-c:a", "aac", "-b:a", "32k", "-movflags", "+faststart"],
+    ".ogg": ["-c:a", "libvorbis", "-q:a", "0"],
+    ".opus": ["-c:a", "libopus", "-b:a", "16k"],
+    ".mkv": ["-c:a", "flac"],
+    ".ac3": ["-c:a", "ac3", "-b:a", "64k"],
+}
+
+
+def encoded(source, extension):
+    with tempfile.TemporaryDirectory() as folder:
+        target = pathlib.Path(folder) / ("seed" + extension)
+        subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", str(source)] + ENCODINGS[extension]
+                       + ["-map_metadata", "-1", "-fflags", "+bitexact", str(target)], check=True)
+        return target.read_bytes()
+
+
 def main(folder):
     folder = pathlib.Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
@@ -115,16 +147,27 @@ def main(folder):
     stereo = tone(480, 2, 0.25)
     silence = [[0, 0]] * 480
     seeds = {
-        "tone-mono.wav": b"0" + wav(mono, 1),
-        "tone-stereo-json.wav": b"3" + wav(stereo, 2),
-        "silence.wav": b"0" + wav(silence, 2),
-        "tone-8k-8bit.wav": b"0" + wav8(3600, 8000),
-        "tone-mono.aif": b"1" + aiff(mono, 1),
-        "aiff-claiming-65535-markers-and-notes.aif": b"1" + aiff_claiming_65535_markers_and_notes(mono, 1),
-        "tone-stereo-json.aif": b"4" + aiff(stereo, 2),
-        "tone-mono.flac": b"2" + flac(mono, 1),
-        "tone-stereo-json.flac": b"5" + flac(stereo, 2),
+        "tone-mono.wav": selector(".wav") + wav(mono, 1),
+        "tone-stereo-json.wav": selector(".wav", json=True) + wav(stereo, 2),
+        "tone-stereo-stdin.wav": selector(".wav", stdin=True) + wav(stereo, 2),
+        "silence.wav": selector(".wav") + wav(silence, 2),
+        "tone-8k-8bit.wav": selector(".wav") + wav8(3600, 8000),
+        "tone-mono.aif": selector(".aif") + aiff(mono, 1),
+        "aiff-claiming-65535-markers-and-notes.aif": selector(".aif") + aiff_claiming_65535_markers_and_notes(mono, 1),
+        "tone-stereo-json.aif": selector(".aif", json=True) + aiff(stereo, 2),
+        "tone-mono.flac": selector(".flac") + flac(mono, 1),
+        "tone-stereo-json.flac": selector(".flac", json=True) + flac(stereo, 2),
     }
+    if shutil.which("ffmpeg") is None:
+        print("ffmpeg is missing: only the WAV, AIFF and FLAC seeds are written", file=sys.stderr)
+    else:
+        with tempfile.TemporaryDirectory() as scratch:
+            source = pathlib.Path(scratch) / "tone.wav"
+            source.write_bytes(wav(tone(4800, 2, 0.25), 2))
+            for extension in ENCODINGS:
+                seeds["tone-stereo" + extension] = selector(extension) + encoded(source, extension)
+            seeds["tone-stereo-json.m4a"] = selector(".m4a", json=True) + encoded(source, ".m4a")
+            seeds["tone-stereo-stdin.ogg"] = selector(".ogg", stdin=True) + encoded(source, ".ogg")
     for name, data in seeds.items():
         (folder / name).write_bytes(data)
 

@@ -22,6 +22,8 @@ products=(
   libcairo2-dev fonts-dejavu-core
   # vorlund-meter's gain tags in FLAC, Ogg, MP3 and M4A files
   libtag1-dev
+  # vorlund-meter's reader for every format FFmpeg decodes, and standard input
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # a display for the LV2 and VST3 build steps, which load the plug-in
   xvfb xauth
   # the page build, and the manual, printed by headless chromium

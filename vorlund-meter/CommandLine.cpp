@@ -1,8 +1,10 @@
 #include "CommandLine.h"
 
+#include "reading/AudioFileTypes.h"
 #include "reporting/LoudnessPlot.h"
 #include "reporting/PlotFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -22,6 +24,23 @@ std::optional<double> parseNumber (const juce::String& text)
     if (end == start || *end != '\0' || !std::isfinite (value))
         return std::nullopt;
     return value;
+}
+
+// Words on lines of at most `width` characters, each line indented.
+juce::String wrapWords (const juce::String& words, int indent, int width)
+{
+    const auto margin = juce::String::repeatedString (" ", indent);
+    juce::String text, line;
+    for (const auto& word : juce::StringArray::fromTokens (words, " ", ""))
+    {
+        if (line.isNotEmpty() && line.length() + 1 + word.length() > width)
+        {
+            text << line << "\n";
+            line.clear();
+        }
+        line << (line.isEmpty() ? margin : juce::String (" ")) << word;
+    }
+    return text + line;
 }
 
 std::optional<int> parseInteger (const juce::String& text)
@@ -154,6 +173,16 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
                 return fail ("--block-size must be a whole number from 16 to 8192, not '" + *value + "'");
             options.hostBlockSize = *frames;
         }
+        else if (name == "--stream")
+        {
+            const auto value = takeValue();
+            if (!value.has_value())
+                return fail ("--stream needs the number of an audio stream, from 0, e.g. --stream 1");
+            const auto index = parseInteger (*value);
+            if (!index.has_value() || *index < 0)
+                return fail ("--stream must be a whole number from 0 (the first audio stream), not '" + *value + "'");
+            options.audioStream = *index;
+        }
         else if (name == "--plot")
         {
             const auto value = takeValue();
@@ -178,7 +207,9 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
 
     if (parsed.error.isNotEmpty())
         return parsed;
-    if (documentsOnStandardOutput > 1)
+    if (std::count (options.files.begin(), options.files.end(), juce::String ("-")) > 1)
+        parsed.error = "standard input (-) can be read only once";
+    else if (documentsOnStandardOutput > 1)
         parsed.error = "--json, --ndjson and --csv - all write to standard output; choose one";
     else if (!options.help && !options.version && !options.listSpecs && !options.demo && options.files.empty())
         parsed.error = "no audio files given";
@@ -195,20 +226,23 @@ ParsedCommandLine parseCommandLine (const std::vector<std::string>& arguments)
 
 juce::String usageText()
 {
-    return R"(Usage: vorlund-meter [OPTIONS] FILE|FOLDER...
+    return R"(Usage: vorlund-meter [OPTIONS] FILE|FOLDER|-...
        vorlund-meter --demo [OPTIONS]
 
-Measures WAV, AIFF and FLAC files (mono or stereo; 5.0 and 5.1 WAV and FLAC;
-any sample rate from 8 to 768 kHz) with Vorlund's own metering engine, fed in
-host-sized blocks, several files at once (one per core), and prints per file,
-in the order given:
+Measures audio files with Vorlund's own metering engine, fed in host-sized
+blocks, several files at once (one per core): WAV, AIFF and FLAC, and every
+container and codec FFmpeg's libraries decode (MP3, AAC and M4A, Ogg Vorbis,
+Opus, MP4, MOV, MXF, Matroska, WebM, AC-3, ...), one audio stream of each,
+mono, stereo, 5.0 or 5.1, at any sample rate from 8 to 768 kHz. '-' reads
+standard input, so that pipes work. It prints per file, in the order given:
 integrated loudness, maximum momentary and short-term loudness, loudness range
 (EBU Tech 3342), maximum true peak and overs, sample peak and RMS per channel,
-correlation, duration, and the deviation of the integrated loudness from a
-delivery target. A folder stands for the WAV, AIFF and FLAC files in it and
-its subfolders (by extension, hidden ones skipped), in sorted order. After
-two or more files comes a summary table: file, integrated loudness, loudness
-range, maximum true peak and pass or fail.
+correlation, duration (h:mm:ss), and the deviation of the integrated loudness
+from a delivery target; for files read through FFmpeg also the stream
+measured, its codec and channel layout. A folder stands for the audio files
+in it and its subfolders (by extension, hidden ones skipped), in sorted
+order. After two or more files comes a summary table: file, integrated
+loudness, loudness range, maximum true peak and pass or fail.
 
 Options:
   --target LUFS       delivery target: -23 (EBU R128, the default), -14, -8 or
@@ -253,12 +287,16 @@ Options:
                       .svg or .pdf file (for one file), or a folder (an
                       existing one, or a path ending in '/'), which gets a
                       PNG per file named after it (mix.wav -> mix.png)
+  --stream N          measure the Nth audio stream of each file, counted from 0
+                      as ffmpeg's -map 0:a:N counts them (default: the stream
+                      FFmpeg calls best, such as the one flagged default)
   --block-size N      host block size in samples (default 512, 16 to 8192);
                       overs are counted once per run of blocks above -1 dBTP,
                       as in the plug-in, so their count depends on it
   --no-progress       no progress bars (drawn on standard error, one line for
                       each file of 30 s or more being analysed, only when that
-                      is a terminal)
+                      is a terminal; a pipe, whose length is unknown, shows
+                      the time read once 30 s have been)
   --album             also measure all files as one programme: integrated
                       loudness gated over the gating blocks of all of them,
                       loudness range over all their short-term readings, the
@@ -304,9 +342,10 @@ peak, RMS and correlation cover the whole file. A mono file is measured as
 the plug-in on a mono track measures it: its one channel feeds both lanes.
 5.0 and 5.1 are weighted after BS.1770: L, R and C 1.0, the surrounds 1.41
 (+1.5 dB), the LFE left out; their speakers come from a WAV file's channel
-mask, else the usual order L R C LFE Ls Rs (L R C Ls Rs). Their report gives
-true peak, sample peak and RMS per channel, and no correlation.
--inf stands for silence.
+mask or FFmpeg's channel layout, else the usual order L R C LFE Ls Rs
+(L R C Ls Rs). Their report gives true peak, sample peak and RMS per channel,
+and no correlation. Decoded audio is measured as decoded, in float, never
+resampled or remixed. -inf stands for silence.
 
 Exit status:
   0  every file was analysed (and, with --require-target or --spec, met the
@@ -314,11 +353,15 @@ Exit status:
   1  with --require-target, --spec or --check-bext: every file was analysed,
      at least one missed or failed (with --album: the album missed)
   2  bad usage, or at least one file could not be read (missing, not audio,
-     empty, truncated, a layout other than mono, stereo, 5.0 or 5.1, a
-     folder without audio files) or written (--write-bext, --tag,
-     --check-bext on a file that cannot carry the loudness); the other files
-     are still analysed and reported
-)";
+     empty, truncated, damaged or undecodable, no audio stream or not the
+     one asked for, no decoder for its codec, a layout other than mono,
+     stereo, 5.0 or 5.1, a folder without audio files) or written
+     (--write-bext, --tag, --check-bext on a file that cannot carry the
+     loudness); the other files are still analysed and reported
+
+Folders are searched for files ending in:
+)" + wrapWords (audioFileExtensions(), 2, 78)
+           + "\n";
 }
 
 } // namespace vorlund::analyzer

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct MeterOptions
     const DeliverySpec* spec = nullptr; // sets the target and tolerance too
     bool listSpecs = false;
     int hostBlockSize = 512;
+    std::optional<int> audioStream; // --stream: the Nth audio stream of each file; FFmpeg's best when not given
     bool progress = true;
     juce::String plotPath; // --plot: a .png, .svg or .pdf file, or a folder; empty for none
     bool writeBext = false;

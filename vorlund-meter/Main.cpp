@@ -6,5 +6,5 @@
 int main (int argc, char** argv)
 {
     const std::vector<std::string> arguments (argv + 1, argv + argc);
-    return vorlund::analyzer::runMeter (arguments, { std::cout, std::cerr, isatty (STDERR_FILENO) != 0 });
+    return vorlund::analyzer::runMeter (arguments, { std::cout, std::cerr, isatty (STDERR_FILENO) != 0, &std::cin });
 }

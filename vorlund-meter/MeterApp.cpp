@@ -3,9 +3,9 @@
 #include "CommandLine.h"
 #include "OrderedWorkers.h"
 #include "measuring/FileAnalysis.h"
-#include "reading/AudioFileSource.h"
 #include "reading/DemoProgramme.h"
 #include "reading/FolderWalk.h"
+#include "reading/OpenAudioSource.h"
 #include "reporting/LoudnessPlot.h"
 #include "reporting/LoudnessWritingReport.h"
 #include "reporting/PlotFiles.h"
@@ -60,40 +60,51 @@ juce::File fileNamed (const juce::String& name) { return juce::File::getCurrentW
 
 bool isDemo (const ReportEntry& entry) { return entry.name == demoName; }
 
+// Standard input leaves no file behind to read a bext chunk from or to write into.
+bool isStandardInput (const ReportEntry& entry) { return entry.name == standardInputName; }
+const juce::String noFileBehindStandardInput{ "standard input leaves no file to read or write the loudness in" };
+
 // A file's progress, set by the worker analysing it and read by the thread
-// that draws the bars; below 0 while the file shows no bar.
-using FileProgress = std::atomic<double>;
+// that draws the bars.
+struct FileProgress
+{
+    std::atomic<bool> shown{ false };
+    std::atomic<double> fraction{ -1.0 }; // below 0 while the file's length is unknown
+    std::atomic<double> seconds{ 0.0 };
+};
 
 ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& options, bool drawsProgress,
-                              StretchReader::Mode reading, FileProgress& progress)
+                              StretchReader::Mode reading, std::istream* standardInput, FileProgress& progress)
 {
     const auto& name = argument.name;
     ReportEntry entry{ name, {}, std::nullopt, argument.error, {}, {} };
     if (argument.error.isNotEmpty())
         return entry;
 
-    const auto file = fileNamed (name);
-
     juce::String whyNot;
-    auto source = AudioFileSource::open (file, whyNot);
+    auto source = openAudioSource (name, options.audioStream, standardInput, whyNot);
     if (source == nullptr)
     {
         entry.error = whyNot;
         return entry;
     }
     entry.format = source->formatName();
+    entry.stream = source->stream();
 
-    const double seconds = static_cast<double> (source->numFrames()) / source->sampleRate();
-    const bool showsBar = drawsProgress && seconds >= progressMinimumSeconds;
-    if (showsBar)
-        progress.store (0.0);
+    // A programme of unknown length gets its bar once it has run long enough.
+    const auto expected = source->expectedFrames();
+    const auto longEnough = [] (double seconds) { return seconds >= progressMinimumSeconds; };
+    if (drawsProgress && expected.has_value())
+        progress.shown.store (longEnough (static_cast<double> (*expected) / source->sampleRate()));
 
     auto outcome = analyseFile (
         *source, options.hostBlockSize,
-        [&progress, showsBar] (double fraction)
+        [&progress, drawsProgress, longEnough, lengthKnown = expected.has_value()] (const ReadProgress& read)
         {
-            if (showsBar)
-                progress.store (fraction);
+            progress.fraction.store (read.fraction.value_or (-1.0));
+            progress.seconds.store (read.seconds);
+            if (drawsProgress && !lengthKnown && longEnough (read.seconds))
+                progress.shown.store (true);
         },
         reading, keepsSeries (options));
 
@@ -128,7 +139,9 @@ bool writeLoudnessIntoFiles (std::vector<ReportEntry>& entries, const std::optio
     {
         if (isDemo (entry) || !entry.result.has_value())
             continue;
-        entry.written = writeLoudness (fileNamed (entry.name), *entry.result, albumFigures, request);
+        entry.written = isStandardInput (entry)
+                            ? LoudnessWrite{ {}, {}, {}, noFileBehindStandardInput, options.dryRun }
+                            : writeLoudness (fileNamed (entry.name), *entry.result, albumFigures, request);
         if (entry.written->error.isNotEmpty())
         {
             allWritten = false;
@@ -215,8 +228,9 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     {
         if (entry.result.has_value() && options.checkBext && !isDemo (entry))
         {
-            juce::String whyNot;
-            if (const auto claims = readBextClaims (fileNamed (entry.name), whyNot))
+            juce::String whyNot = noFileBehindStandardInput;
+            if (const auto claims =
+                    isStandardInput (entry) ? std::nullopt : readBextClaims (fileNamed (entry.name), whyNot))
             {
                 entry.bextCheck = checkBext (*claims, *entry.result, options.spec);
                 anyBextCheckFailed = anyBextCheckFailed || !entry.bextCheck->passed;
@@ -248,8 +262,8 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
             if (!plotFiles.empty())
             {
                 const auto& plotFile = plotFiles[entries.size()];
-                const auto whyNot =
-                    writeLoudnessPlot (plotFile, { entry.name, entry.format }, *entry.result, options.target);
+                const auto whyNot = writeLoudnessPlot (plotFile, { entry.name, entry.format, entry.stream },
+                                                       *entry.result, options.target);
                 if (whyNot.isNotEmpty())
                 {
                     anyUnreadable = true;
@@ -288,13 +302,10 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     for (const auto& file : files)
     {
         auto& fileProgress = progress[tasks.size()];
-        tasks.emplace_back ([&options, &fileProgress, file, drawsProgress, reading]
-                            { return analyseNamedFile (file, options, drawsProgress, reading, fileProgress); });
+        tasks.emplace_back ([&options, &fileProgress, file, drawsProgress, reading, in = streams.in]
+                            { return analyseNamedFile (file, options, drawsProgress, reading, in, fileProgress); });
         labels.push_back (file.name);
     }
-
-    for (auto& fraction : progress)
-        fraction.store (-1.0);
 
     // The bars of the files not reported yet, those still being analysed and
     // those done but waiting for an earlier one.
@@ -302,8 +313,13 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     {
         std::vector<ProgressBar::Line> lines;
         for (auto i = firstUnreported; i < numTasks; ++i)
-            if (const auto fraction = progress[i].load(); fraction >= 0.0)
-                lines.push_back ({ labels[i], fraction });
+        {
+            if (!progress[i].shown.load())
+                continue;
+            const auto fraction = progress[i].fraction.load();
+            lines.push_back (
+                { labels[i], fraction >= 0.0 ? std::optional (fraction) : std::nullopt, progress[i].seconds.load() });
+        }
         return lines;
     };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ struct MeterStreams
     std::ostream& out;
     std::ostream& err;
     bool errIsTerminal = false; // draws the progress bar only then
+    std::istream* in = nullptr; // what the file name "-" reads; none, and "-" cannot be read
 };
 
 // The whole command: parses the arguments (without the program name),

@@ -99,7 +99,7 @@ TEST_F (FolderAndAlbum, AnEmptyFolderIsExplained)
     const auto outcome = runMeterBinary ({ pathOf (folder.path().getChildFile ("empty")), pathOf (good) });
     EXPECT_EQ (outcome.exitCode, 2);
     EXPECT_EQ (outcome.err, "vorlund-meter: " + pathOf (folder.path().getChildFile ("empty"))
-                                + ": is a folder without WAV, AIFF or FLAC files\n");
+                                + ": is a folder without audio files\n");
     EXPECT_THAT (outcome.out, HasSubstr ("Integrated        -23.0 LUFS"));
 }
 
@@ -174,7 +174,7 @@ TEST_F (FolderAndAlbum, AlbumVerdictDecidesTheExitStatus)
 
     const auto asAlbum = runMeterBinary ({ "--album", "--require-target", pathOf (tracks) });
     EXPECT_EQ (asAlbum.exitCode, 0);
-    EXPECT_THAT (asAlbum.out, HasSubstr ("Album (2 files, 6.000 s)\n  Integrated        -22.8 LUFS\n"));
+    EXPECT_THAT (asAlbum.out, HasSubstr ("Album (2 files, 0:00:06.000)\n  Integrated        -22.8 LUFS\n"));
     EXPECT_THAT (asAlbum.out, HasSubstr ("  Album  "));
 
     const auto missed = runMeterBinary ({ "--album", "--require-target", "--target", "-16", pathOf (tracks) });

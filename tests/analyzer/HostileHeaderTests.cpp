@@ -116,7 +116,9 @@ struct LyingFileCase
 void PrintTo (const LyingFileCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string noAudio = "contains no audio (0 samples)";
-const std::string notAudio = "not a WAV, AIFF or FLAC file";
+const std::string notAudio = "not an audio or video file in any known format";
+const std::string damagedAiff =
+    "damaged or cut off: its AIFF header cannot be read (Invalid data found when processing input)";
 
 const LyingFileCase lyingFileCases[] = {
     { "WavSmplChunkClaims1600MB", "smpl.wav",
@@ -124,7 +126,7 @@ const LyingFileCase lyingFileCases[] = {
       notAudio },
     { "AiffInstChunkClaims1600MB", "inst.aif",
       [] { return container (FileFormat::aiff, { chunk ("INST", littleEndianWords ({ 0 }), claims1600MB, true) }); },
-      notAudio },
+      damagedAiff },
     // Two billion frames announced and no SSND chunk to hold them; with no
     // bits per sample there is not even a read that could come up short.
     { "AiffCommWithoutSsnd", "no-ssnd.aif",

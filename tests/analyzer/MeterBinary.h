@@ -2,6 +2,8 @@
 
 #include "ProcessRunner.h"
 
+#include <juce_core/juce_core.h>
+
 namespace vorlund::analyzer
 {
 
@@ -17,6 +19,13 @@ inline test::ProcessOutcome runMeterBinaryWithMemoryLimit (const std::vector<std
 {
     constexpr std::size_t limit = 384u << 20;
     return test::runProcessWithMemoryLimit (VORLUND_METER_BINARY, arguments, limit);
+}
+
+// The same reading a file's bytes from a pipe, as `cat file | vorlund-meter -`.
+inline test::ProcessOutcome runMeterBinaryReadingPipe (const std::vector<std::string>& arguments,
+                                                       const juce::File& input)
+{
+    return test::runProcessReadingPipe (VORLUND_METER_BINARY, arguments, input.getFullPathName().toStdString());
 }
 
 // The same with standard error on a terminal, as in an interactive shell.

@@ -74,7 +74,7 @@ const BadInputCase badInputCases[] = {
           f.getChildFile ("folder.wav").createDirectory();
           return f.getChildFile ("folder.wav");
       },
-      "is a folder without WAV, AIFF or FLAC files" },
+      "is a folder without audio files" },
     { "EmptyFile",
       [] (const juce::File& f)
       {
@@ -88,14 +88,14 @@ const BadInputCase badInputCases[] = {
           f.getChildFile ("notes.wav").replaceWithText ("Mix notes: bring the vocal up 1 dB.\n");
           return f.getChildFile ("notes.wav");
       },
-      "not a WAV, AIFF or FLAC file" },
+      "not an audio or video file in any known format" },
     { "BrokenRiffHeader",
       [] (const juce::File& f)
       {
           f.getChildFile ("broken.wav").replaceWithText ("RIFF\x24\x00\x00\x00WAVEjunk");
           return f.getChildFile ("broken.wav");
       },
-      "not a WAV, AIFF or FLAC file" },
+      "not an audio or video file in any known format" },
     { "NoSamples",
       [] (const juce::File& f)
       { return writeAudioFile (f, "no-samples", juce::AudioBuffer<float> (2, 0), rate, FileFormat::wav); },
@@ -171,34 +171,40 @@ TEST_P (BadUsage, ExplainsAndExitsWith2)
 
 INSTANTIATE_TEST_SUITE_P (
     Arguments, BadUsage,
-    ::testing::Values (UsageCase{ "NoFiles", {}, "no audio files given" },
-                       UsageCase{ "OnlyOptions", { "--json", "--target", "-14" }, "no audio files given" },
-                       UsageCase{ "UnknownOption", { "--loud", "GOOD" }, "unknown option '--loud'" },
-                       UsageCase{ "ValueOnAFlag", { "--json=yes", "GOOD" }, "unknown option '--json=yes'" },
-                       UsageCase{ "TargetMissingValue",
-                                  { "GOOD", "--target" },
-                                  "--target needs a loudness in LUFS, e.g. --target -14" },
-                       UsageCase{ "TargetNotANumber",
-                                  { "--target", "loud", "GOOD" },
-                                  "--target must be a loudness from -70 to 0 LUFS, not 'loud'" },
-                       UsageCase{ "TargetAboveFullScale",
-                                  { "--target=3", "GOOD" },
-                                  "--target must be a loudness from -70 to 0 LUFS, not '3'" },
-                       UsageCase{ "NegativeTolerance",
-                                  { "--tolerance", "-1", "GOOD" },
-                                  "--tolerance must be from 0 to 20 LU, not '-1'" },
-                       UsageCase{ "CsvMissingPath",
-                                  { "GOOD", "--csv" },
-                                  "--csv needs a file to write, e.g. --csv loudness.csv (- for standard output)" },
-                       UsageCase{ "TwoDocumentsOnStandardOutput",
-                                  { "--json", "--ndjson", "GOOD" },
-                                  "--json, --ndjson and --csv - all write to standard output; choose one" },
-                       UsageCase{ "BlockSizeZero",
-                                  { "--block-size", "0", "GOOD" },
-                                  "--block-size must be a whole number from 16 to 8192, not '0'" },
-                       UsageCase{ "BlockSizeFraction",
-                                  { "--block-size", "512.5", "GOOD" },
-                                  "--block-size must be a whole number from 16 to 8192, not '512.5'" }),
+    ::testing::Values (
+        UsageCase{ "NoFiles", {}, "no audio files given" },
+        UsageCase{ "OnlyOptions", { "--json", "--target", "-14" }, "no audio files given" },
+        UsageCase{ "UnknownOption", { "--loud", "GOOD" }, "unknown option '--loud'" },
+        UsageCase{ "ValueOnAFlag", { "--json=yes", "GOOD" }, "unknown option '--json=yes'" },
+        UsageCase{
+            "TargetMissingValue", { "GOOD", "--target" }, "--target needs a loudness in LUFS, e.g. --target -14" },
+        UsageCase{ "TargetNotANumber",
+                   { "--target", "loud", "GOOD" },
+                   "--target must be a loudness from -70 to 0 LUFS, not 'loud'" },
+        UsageCase{ "TargetAboveFullScale",
+                   { "--target=3", "GOOD" },
+                   "--target must be a loudness from -70 to 0 LUFS, not '3'" },
+        UsageCase{
+            "NegativeTolerance", { "--tolerance", "-1", "GOOD" }, "--tolerance must be from 0 to 20 LU, not '-1'" },
+        UsageCase{ "CsvMissingPath",
+                   { "GOOD", "--csv" },
+                   "--csv needs a file to write, e.g. --csv loudness.csv (- for standard output)" },
+        UsageCase{ "TwoDocumentsOnStandardOutput",
+                   { "--json", "--ndjson", "GOOD" },
+                   "--json, --ndjson and --csv - all write to standard output; choose one" },
+        UsageCase{ "BlockSizeZero",
+                   { "--block-size", "0", "GOOD" },
+                   "--block-size must be a whole number from 16 to 8192, not '0'" },
+        UsageCase{ "BlockSizeFraction",
+                   { "--block-size", "512.5", "GOOD" },
+                   "--block-size must be a whole number from 16 to 8192, not '512.5'" },
+        UsageCase{ "StreamMissingValue",
+                   { "GOOD", "--stream" },
+                   "--stream needs the number of an audio stream, from 0, e.g. --stream 1" },
+        UsageCase{ "StreamNegative",
+                   { "--stream=-1", "GOOD" },
+                   "--stream must be a whole number from 0 (the first audio stream), not '-1'" },
+        UsageCase{ "StandardInputTwice", { "-", "GOOD", "-" }, "standard input (-) can be read only once" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // ---------------------------------------------------------------- targets
@@ -323,7 +329,9 @@ TEST_F (MeterBinary, HelpDocumentsTheToleranceAndExitCodes)
 {
     const auto outcome = runMeterBinary ({ "--help" });
     EXPECT_EQ (outcome.exitCode, 0);
-    EXPECT_THAT (outcome.out, HasSubstr ("Usage: vorlund-meter [OPTIONS] FILE|FOLDER..."));
+    EXPECT_THAT (outcome.out, HasSubstr ("Usage: vorlund-meter [OPTIONS] FILE|FOLDER|-..."));
+    EXPECT_THAT (outcome.out, HasSubstr ("  --stream N          measure the Nth audio stream of each file"));
+    EXPECT_THAT (outcome.out, HasSubstr ("Folders are searched for files ending in:\n  wav wave bwf"));
     EXPECT_THAT (outcome.out, HasSubstr ("--require-target"));
     EXPECT_THAT (outcome.out, HasSubstr ("(default 1.0: within +-1.0 LU)"));
     EXPECT_THAT (outcome.out, HasSubstr ("  2  bad usage, or at least one file could not be read"));

@@ -65,7 +65,9 @@ protected:
 
         Analysis analysis;
         analysis.outcome = analyseFile (
-            *source, 512, [&analysis] (double fraction) { analysis.progress.push_back (fraction); }, reading);
+            *source, 512,
+            [&analysis] (const ReadProgress& read) { analysis.progress.push_back (read.fraction.value_or (-1.0)); },
+            reading);
         return analysis;
     }
 

@@ -3,6 +3,8 @@
 #include "MeterBinary.h"
 #include "TestSignals.h"
 #include "measuring/FileAnalysis.h"
+#include "measuring/ProgrammeAnalyser.h"
+#include "reporting/LoudnessPlot.h"
 
 #include <cairo.h>
 
@@ -266,6 +268,48 @@ TEST_F (LoudnessPlot, UsageErrors)
     EXPECT_EQ (outcome.exitCode, 2);
     EXPECT_THAT (outcome.err, HasSubstr ("graph.png: cannot"));
     EXPECT_THAT (outcome.out, HasSubstr ("Integrated"));
+}
+
+// The running integrated curve follows the whole programme, past the hour
+// the live meter keeps: an hour of quiet and then a loud ending pull it up to
+// the final figure, on which it ends.
+TEST (LoudnessPlotSeries, IntegratedCurveFollowsPastTheHour)
+{
+    constexpr double lowRate = 8000.0; // keeps 66 minutes quick
+    ProgrammeAnalyser analyser (lowRate, 1, 512, true);
+    const auto minuteAt = [] (double dbfs) { return ProgrammeBuilder (lowRate, 1).sine (60.0, dbfs, 500.0).build(); };
+    const auto quiet = minuteAt (-40.0), loud = minuteAt (-10.0);
+    for (int minute = 0; minute < 66; ++minute)
+    {
+        const auto& part = minute < 60 ? quiet : loud;
+        analyser.process (part.getArrayOfReadPointers(), part.getNumSamples());
+    }
+    const auto result = analyser.finish();
+    ASSERT_LT (result.engineIntegratedLufs, -35.0); // the live meter's first hour
+    ASSERT_GT (result.integratedLufs, -15.0);
+    EXPECT_NEAR (result.series.back().integratedLufs, result.integratedLufs, 1.0e-9);
+
+    TemporaryFolder folder;
+    const auto graph = folder.path().getChildFile ("film.png");
+    ASSERT_EQ (writeLoudnessPlot (graph, { "film.wav", "WAV" }, result, {}), "");
+    const auto png = readPng (graph);
+    ASSERT_TRUE (png.read);
+
+    // The final figure's dotted line is the highest orange early on, above
+    // the quiet hour's curve; after the loud ending begins, the curve lies on
+    // it (the label above it is lettered in orange too), nowhere below.
+    const auto column = [] (double seconds) { return static_cast<int> (78.0 + 1094.0 * seconds / 3960.0); };
+    const auto isOrange = [] (Rgb c)
+    {
+        return std::abs (c.r - integratedOrange.r) <= 6 && std::abs (c.g - integratedOrange.g) <= 6
+               && std::abs (c.b - integratedOrange.b) <= 6;
+    };
+    const auto early = png.rowsWhere (isOrange, column (600.0), column (1200.0));
+    ASSERT_FALSE (early.empty());
+    const auto finalRow = *std::min_element (early.begin(), early.end());
+    const auto late = png.rowsWhere (isOrange, column (3700.0), column (3950.0));
+    ASSERT_FALSE (late.empty());
+    EXPECT_LE (*std::max_element (late.begin(), late.end()), finalRow + 4);
 }
 
 // The series a graph is drawn from is what the meter showed: one point per

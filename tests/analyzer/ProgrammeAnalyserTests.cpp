@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <tuple>
 
 namespace vorlund::analyzer
@@ -33,6 +35,31 @@ TEST (ProgrammeAnalyser, LoudnessDoesNotDependOnTheHostBlockSize)
         EXPECT_NEAR (result.maxMomentaryOnBlocksLufs, reference.maxMomentaryOnBlocksLufs, 1.0e-4);
         EXPECT_NEAR (result.loudnessRangeLu, reference.loudnessRangeLu, 1.0e-4);
         EXPECT_NEAR (result.maxTruePeakDbtp, reference.maxTruePeakDbtp, 0.05);
+    }
+}
+
+// Readers hand out audio in pieces of their own size: a file's stretches, a
+// codec's frames. The engine must still get the host blocks asked for, or
+// the per-block true peaks and the overs fall differently.
+TEST (ProgrammeAnalyser, HostBlocksStayWholeHoweverTheAudioArrives)
+{
+    const auto programme =
+        ProgrammeBuilder (rate, 2).noise (1.5, -20.0, 3).sine (1.0, -0.2, 9000.0).noise (1.5, -6.0, 4).build();
+    for (const int blockSize : { 480, 1000 })
+    {
+        const auto whole = analyseBuffer (programme, rate, blockSize, true);
+        ASSERT_GT (whole.overCount, 0);
+        for (const int piece : { 1024, 1152, 32768 }) // AAC and MP3 frames, a file's stretch
+        {
+            SCOPED_TRACE ("block size " + std::to_string (blockSize) + ", pieces of " + std::to_string (piece));
+            ProgrammeAnalyser analyser (rate, 2, blockSize, true);
+            for (int start = 0; start < programme.getNumSamples(); start += piece)
+            {
+                const float* channels[] = { programme.getReadPointer (0, start), programme.getReadPointer (1, start) };
+                analyser.process (channels, std::min (piece, programme.getNumSamples() - start));
+            }
+            EXPECT_EQ (analyser.finish(), whole);
+        }
     }
 }
 

@@ -20,6 +20,22 @@ TEST (ProgressBar, RendersLabelBarAndPercent)
                ".../path/to/the/final/master.wav [##############################] 100%");
 }
 
+// A pipe's length is known only at its end: the time read stands in the
+// bar's place.
+TEST (ProgressBar, UnknownLengthShowsTheTimeRead)
+{
+    const auto line = ProgressBar::renderUnknownLength ("-", 754.4);
+    EXPECT_EQ (line, "-                                [0:12:34 read, length unknown  ]");
+
+    std::ostringstream terminal;
+    {
+        ProgressBar bar (terminal);
+        bar.update ({ { "-", std::nullopt, 3600.0 }, { "mix.wav", 0.25 } }, true);
+    }
+    EXPECT_NE (terminal.str().find ("[1:00:00 read, length unknown  ]"), std::string::npos);
+    EXPECT_NE (terminal.str().find ("mix.wav"), std::string::npos);
+}
+
 TEST (ProgressBar, RedrawsAtMostTenTimesASecondAndErasesItself)
 {
     std::ostringstream terminal;

@@ -1,5 +1,7 @@
 #include "ParamNames.h"
 
+#include "reporting/Durations.h"
+#include "reporting/LoudnessPlot.h"
 #include "reporting/Report.h"
 
 #include <gmock/gmock.h>
@@ -38,7 +40,7 @@ TEST (TextReport, EveryReadingOnItsOwnLine)
 {
     const auto text = formatTextReport ({ "mix.flac", "FLAC", stereoResult(), {}, {}, {} }, { -14.0, 1.0 });
     EXPECT_EQ (text, "mix.flac\n"
-                     "  Format            FLAC, 44100 Hz, stereo, 125.500 s (2:05.500)\n"
+                     "  Format            FLAC, 44100 Hz, stereo, 0:02:05.500\n"
                      "  Integrated        -14.0 LUFS\n"
                      "  Max momentary     -10.0 LUFS\n"
                      "  Max short-term    -11.3 LUFS\n"
@@ -60,11 +62,37 @@ TEST (TextReport, MonoSilenceAndHours)
     r.samplePeakDb = { minusInf, minusInf };
     r.rmsDb = { minusInf, minusInf };
     const auto text = formatTextReport ({ "room tone.wav", "WAV", r, {}, {}, {} }, { -23.0, 1.0 }).toStdString();
-    EXPECT_THAT (text, HasSubstr ("WAV, 48000 Hz, mono, 3723.000 s (1:02:03.000)\n"));
+    EXPECT_THAT (text, HasSubstr ("WAV, 48000 Hz, mono, 1:02:03.000\n"));
     EXPECT_THAT (text, HasSubstr ("Integrated        -inf LUFS\n"));
     EXPECT_THAT (text, HasSubstr ("Max true peak     -inf dBTP, no overs above -1 dBTP\n"));
     EXPECT_THAT (text, HasSubstr ("Sample peak       -inf dBFS\n"));
     EXPECT_THAT (text, HasSubstr ("Target -23 LUFS   -inf LU, missed (tolerance +-1.0 LU)\n"));
+}
+
+// Durations read as a clock, hours always shown; rounded once, so that a
+// carry reaches the minutes and hours.
+TEST (Durations, ReadHoursMinutesAndSeconds)
+{
+    const struct
+    {
+        double seconds;
+        int decimals;
+        const char* text;
+    } cases[] = { { 0.0, 3, "0:00:00.000" },     { 0.5, 3, "0:00:00.500" },   { 40.0, 3, "0:00:40.000" },
+                  { 59.9996, 3, "0:01:00.000" }, { 125.5, 3, "0:02:05.500" }, { 3723.0, 1, "1:02:03.0" },
+                  { 3599.96, 1, "1:00:00.0" },   { 36000.25, 0, "10:00:00" }, { 7.25, 2, "0:00:07.25" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (formatClock (c.seconds, c.decimals), c.text) << c.seconds;
+}
+
+// The graph's heading gives the duration as the text report does.
+TEST (LoudnessPlotHeading, DurationReadsAsAClock)
+{
+    AnalysisResult r;
+    r.sampleRate = 48000.0;
+    r.numChannels = 2;
+    r.numFrames = 48000LL * 3723 + 4800;
+    EXPECT_EQ (describeProgramme ({ "film.wav", "WAV" }, r), "WAV, 48000 Hz, stereo, 1:02:03.1");
 }
 
 struct VerdictCase

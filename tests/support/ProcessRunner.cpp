@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
@@ -85,6 +86,70 @@ ProcessOutcome runProcess (const std::string& programPath, const std::vector<std
         outcome.exitCode = exitCodeOf (status);
     }
     posix_spawn_file_actions_destroy (&actions);
+
+    outcome.out = juce::File (outFile).loadFileAsString().toStdString();
+    outcome.err = juce::File (errFile).loadFileAsString().toStdString();
+    return outcome;
+}
+
+ProcessOutcome runProcessReadingPipe (const std::string& programPath, const std::vector<std::string>& arguments,
+                                      const std::string& inputFile)
+{
+    TemporaryFolder folder;
+    const auto outFile = folder.path().getChildFile ("stdout").getFullPathName().toStdString();
+    const auto errFile = folder.path().getChildFile ("stderr").getFullPathName().toStdString();
+
+    int pipeEnds[2] = { -1, -1 };
+    ProcessOutcome outcome;
+    if (pipe2 (pipeEnds, O_CLOEXEC) != 0)
+        return outcome;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    std::string program = programPath;
+    auto argv = argvFor (program, arguments);
+    pid_t pid = 0;
+    const auto spawned = posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    close (pipeEnds[0]);
+
+    if (spawned)
+    {
+        // A program that stops reading early closes the pipe: the writes then
+        // fail (EPIPE, with SIGPIPE ignored here) instead of ending this process.
+        const auto previous = signal (SIGPIPE, SIG_IGN);
+        juce::FileInputStream input{ juce::File (inputFile) };
+        char buffer[1 << 16];
+        for (bool open = input.openedOk(); open;)
+        {
+            const auto got = input.read (buffer, sizeof (buffer));
+            if (got <= 0)
+                break;
+            for (ssize_t written = 0; open && written < got;)
+            {
+                const auto now = write (pipeEnds[1], buffer + written, static_cast<size_t> (got - written));
+                if (now < 0 && errno != EINTR)
+                    open = false;
+                written += std::max<ssize_t> (now, 0);
+            }
+        }
+        close (pipeEnds[1]);
+        signal (SIGPIPE, previous);
+
+        int status = 0;
+        while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        outcome.exitCode = exitCodeOf (status);
+    }
+    else
+    {
+        close (pipeEnds[1]);
+    }
 
     outcome.out = juce::File (outFile).loadFileAsString().toStdString();
     outcome.err = juce::File (errFile).loadFileAsString().toStdString();

@@ -26,6 +26,11 @@ ProcessOutcome runProcess (const std::string& program, const std::vector<std::st
 ProcessOutcome runProcessWithMemoryLimit (const std::string& program, const std::vector<std::string>& arguments,
                                           std::size_t maxBytes);
 
+// The same with the bytes of a file on standard input, through a pipe, as in
+// `cat file | program`: nothing can be sought, and the length is unknown.
+ProcessOutcome runProcessReadingPipe (const std::string& program, const std::vector<std::string>& arguments,
+                                      const std::string& inputFile);
+
 // The same with standard error on a pseudo-terminal, as in an interactive shell.
 ProcessOutcome runProcessOnTerminal (const std::string& program, const std::vector<std::string>& arguments);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "measuring/AnalysisResult.h"
-#include "reading/AudioFileSource.h"
+#include "reading/AudioSource.h"
 #include "reading/StretchReader.h"
 
 #include <functional>
@@ -16,14 +16,23 @@ struct FileAnalysisOutcome
     juce::String error; // set when result is empty
 };
 
-// Called now and then with the fraction of the file analysed so far.
-using ProgressCallback = std::function<void (double fraction)>;
+// How far the analysis of a file has come: the share of the length the file
+// announces (nothing when its length is unknown until it is decoded), and the
+// seconds of audio measured.
+struct ReadProgress
+{
+    std::optional<double> fraction;
+    double seconds = 0.0;
+};
 
-// Reads the file from start to end through a ProgrammeAnalyser, decoding on
+// Called now and then while a file is analysed.
+using ProgressCallback = std::function<void (const ReadProgress&)>;
+
+// Reads the source from start to end through a ProgrammeAnalyser, decoding on
 // the caller's thread or one stretch ahead on a thread of its own; the
 // readings are the same either way.
 // keepsSeries: also gather the readings of every 100 ms block.
-FileAnalysisOutcome analyseFile (AudioFileSource& source, int hostBlockSize, const ProgressCallback& progress = {},
+FileAnalysisOutcome analyseFile (AudioSource& source, int hostBlockSize, const ProgressCallback& progress = {},
                                  StretchReader::Mode reading = StretchReader::Mode::onDemand, bool keepsSeries = false);
 
 // The same for a programme already in memory (the demo, tests).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace vorlund::analyzer
 {
@@ -40,8 +41,6 @@ std::optional<SurroundLayout> surroundLayoutOf (int numChannels, std::optional<S
     return surroundLayoutFor (numChannels, 0, notFiveChannels);
 }
 
-// The most channels a host block carries: 5.1.
-constexpr int maxChannels = 6;
 } // namespace
 
 ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize, bool seriesWanted,
@@ -75,28 +74,33 @@ ProgrammeAnalyser::~ProgrammeAnalyser()
 
 void ProgrammeAnalyser::process (const float* const* channels, int numFrames)
 {
-    for (int offset = 0; offset < numFrames; offset += blockSize)
+    // Gathered into whole host blocks, however the frames arrive: a block cut
+    // in two would move the engine's per-block true-peak readings and overs.
+    for (int offset = 0; offset < numFrames;)
     {
-        const int frames = std::min (blockSize, numFrames - offset);
-        const float* block[maxChannels] = {};
+        const int frames = std::min (blockSize - framesInHostBlock, numFrames - offset);
         for (int c = 0; c < numChannels; ++c)
-            block[c] = channels[c] + offset;
-        processHostBlock (block, frames);
+            hostBuffer.copyFrom (c, framesInHostBlock, channels[c] + offset, frames);
+        framesInHostBlock += frames;
+        offset += frames;
+
+        if (framesInHostBlock == blockSize)
+            processHostBlock();
     }
 }
 
-void ProgrammeAnalyser::processHostBlock (const float* const* channels, int numFrames)
+void ProgrammeAnalyser::processHostBlock()
 {
+    const auto numFrames = std::exchange (framesInHostBlock, 0);
+    const auto* const* channels = hostBuffer.getArrayOfReadPointers();
     if (surroundLayout.has_value())
         for (size_t c = 0; c < speakerStatistics.size(); ++c)
             speakerStatistics[c].process (channels + c, numFrames);
     else
         statistics.process (channels, numFrames);
 
-    // The engine measures and then routes the block in place, so it gets its
-    // own copy of the audio.
-    for (int c = 0; c < numChannels; ++c)
-        hostBuffer.copyFrom (c, 0, channels[c], numFrames);
+    // The engine measures and then routes the block in place, after the
+    // figures above have been taken from it.
     feedEngine (numFrames);
     framesAnalysed += numFrames;
 }
@@ -190,6 +194,9 @@ void ProgrammeAnalyser::gatingBlockClosed (double power) noexcept
 
 AnalysisResult ProgrammeAnalyser::finish()
 {
+    if (framesInHostBlock > 0)
+        processHostBlock(); // the programme's last, shorter block
+
     AnalysisResult result;
     result.sampleRate = sampleRate;
     result.numChannels = numChannels;

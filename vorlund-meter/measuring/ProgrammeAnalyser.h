@@ -36,7 +36,9 @@ public:
                        bool keepsSeries = false, std::optional<SurroundLayout> surround = std::nullopt);
     ~ProgrammeAnalyser() override;
 
-    // Any number of frames; channels as delivered (one, two, five or six).
+    // Any number of frames, split however the reader likes; channels as
+    // delivered (one, two, five or six). The engine gets them in whole host
+    // blocks all the same.
     void process (const float* const* channels, int numFrames);
 
     // Call once, after the last frame.
@@ -48,7 +50,7 @@ public:
     double maxShortTermLufsSoFar() const noexcept { return fineMaxima.maxShortTermLufs(); }
 
 private:
-    void processHostBlock (const float* const* channels, int numFrames);
+    void processHostBlock(); // the frames gathered in hostBuffer
     void feedEngine (int numFrames);
     void addSeriesPoint();
     void takeHostBlockTruePeak();
@@ -66,6 +68,7 @@ private:
     MeteringEngine engine{ meters };
     LaneControls controls;
     juce::AudioBuffer<float> hostBuffer;
+    int framesInHostBlock = 0;
 
     SurroundMeasurement surround;
 

@@ -1,9 +1,11 @@
 #include "reading/AudioFileSource.h"
 
 #include "reading/FlacEndCheck.h"
+#include "reading/SampleRateRange.h"
 #include "reading/ShortReadWatch.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 
 namespace vorlund::analyzer
 {
@@ -34,6 +36,30 @@ juce::String describeLength (juce::int64 frames, double sampleRate)
 }
 
 bool isFlac (const juce::AudioFormatReader& reader) { return reader.getFormatName() == "FLAC file"; }
+
+// The chunk IDs these formats begin with, or FLAC's marker after an ID3v2
+// tag. libFLAC searches past anything else for a FLAC stream, which would
+// take FLAC inside Matroska or Ogg without their framing.
+bool startsLikeWavAiffOrFlac (juce::InputStream& stream)
+{
+    unsigned char start[10] = {};
+    const auto got = stream.read (start, sizeof (start));
+    const auto is = [] (const unsigned char* bytes, const char* id) { return std::memcmp (bytes, id, 4) == 0; };
+    bool known =
+        got >= 4
+        && (is (start, "RIFF") || is (start, "RF64") || is (start, "BW64") || is (start, "FORM") || is (start, "fLaC"));
+    if (got == 10 && std::memcmp (start, "ID3", 3) == 0)
+    {
+        // A syncsafe size after the header, and a footer when its flag says so.
+        const auto size =
+            ((start[6] & 0x7f) << 21) | ((start[7] & 0x7f) << 14) | ((start[8] & 0x7f) << 7) | (start[9] & 0x7f);
+        unsigned char marker[4] = {};
+        known = stream.setPosition (10 + size + ((start[5] & 0x10) != 0 ? 10 : 0)) && stream.read (marker, 4) == 4
+                && is (marker, "fLaC");
+    }
+    stream.setPosition (0);
+    return known;
+}
 } // namespace
 
 AudioFileSource::AudioFileSource (std::unique_ptr<juce::AudioFormatReader> formatReader, ShortReadWatch* readWatch)
@@ -68,13 +94,19 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         return nullptr;
     }
 
+    if (!startsLikeWavAiffOrFlac (*fileStream))
+    {
+        whyNot = {}; // none of these formats: another reader may know it
+        return nullptr;
+    }
+
     auto watchOwner = std::make_unique<ShortReadWatch> (
         std::make_unique<juce::BufferedInputStream> (fileStream.release(), 1 << 16, true));
     auto* watch = watchOwner.get();
     std::unique_ptr<juce::AudioFormatReader> reader (supportedFormats().createReaderFor (std::move (watchOwner)));
     if (reader == nullptr)
     {
-        whyNot = "not a WAV, AIFF or FLAC file";
+        whyNot = {}; // none of these formats: another reader may know it
         return nullptr;
     }
 
@@ -104,14 +136,8 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         whyNot = "has no channels";
         return nullptr;
     }
-    if (!(reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate))
-    {
-        const auto rate = reader->sampleRate;
-        const auto rateText =
-            std::floor (rate) < rate ? juce::String (rate, 2) : juce::String (juce::roundToInt (rate));
-        whyNot = "unsupported sample rate of " + rateText + " Hz (8000 to 768000 Hz can be measured)";
+    if (whyNot = sampleRateProblem (reader->sampleRate); whyNot.isNotEmpty())
         return nullptr;
-    }
     if (reader->lengthInSamples <= 0)
     {
         whyNot = "contains no audio (0 samples)";
@@ -129,7 +155,7 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         const auto end = checkFlacEnd (file);
         if (end == FlacEnd::truncated)
         {
-            whyNot = source->truncationReason();
+            whyNot = source->failureReason();
             return nullptr;
         }
         if (end == FlacEnd::unreadable)
@@ -143,9 +169,9 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
     // From here on every short read means missing audio data.
     watch->arm();
     juce::AudioBuffer<float> lastFrame (source->numChannels(), 1);
-    if (!source->read (lastFrame, source->numFrames() - 1, 1))
+    if (!source->readAt (lastFrame, source->numFrames() - 1, 1))
     {
-        whyNot = source->truncationReason();
+        whyNot = source->failureReason();
         return nullptr;
     }
     return source;
@@ -163,13 +189,22 @@ juce::String AudioFileSource::formatName() const
     return name.endsWith (" file") ? name.dropLastCharacters (5) : name;
 }
 
-bool AudioFileSource::read (juce::AudioBuffer<float>& dest, juce::int64 startFrame, int frames)
+bool AudioFileSource::readAt (juce::AudioBuffer<float>& dest, juce::int64 startFrame, int frames)
 {
     const bool readOk = reader->read (&dest, 0, frames, startFrame, true, true);
     return readOk && (watch == nullptr || !watch->sawShortRead());
 }
 
-juce::String AudioFileSource::truncationReason() const
+std::optional<int> AudioFileSource::read (juce::AudioBuffer<float>& dest, int frames)
+{
+    const auto available = static_cast<int> (std::min<juce::int64> (frames, numFrames() - position));
+    if (available > 0 && !readAt (dest, position, available))
+        return std::nullopt;
+    position += available;
+    return available;
+}
+
+juce::String AudioFileSource::failureReason() const
 {
     return "truncated: its header announces " + describeLength (numFrames(), sampleRate())
            + " but the audio data ends early";

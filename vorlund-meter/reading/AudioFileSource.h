@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reading/SurroundLayout.h"
+#include "reading/AudioSource.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -12,40 +12,43 @@ namespace vorlund::analyzer
 
 class ShortReadWatch;
 
-// One WAV, AIFF or FLAC file opened for analysis, checked up front for
-// everything that would make its numbers meaningless: missing, not audio,
-// empty, cut off, neither mono, stereo, 5.0 nor 5.1, or a sample rate outside what the
-// meter can weight.
-class AudioFileSource
+// One WAV, AIFF or FLAC file opened with JUCE's readers (fuzzed, and the
+// fastest way to these formats), checked up front for everything that would
+// make its numbers meaningless: missing, empty, cut off, neither mono,
+// stereo, 5.0 nor 5.1, or a sample rate outside what the meter can weight.
+class AudioFileSource final : public AudioSource
 {
 public:
-    // nullptr with the reason in whyNot (one short clause, no file name).
+    // nullptr with the reason in whyNot (one short clause, no file name); an
+    // empty reason when the file is none of WAV, AIFF and FLAC, so another
+    // reader may try it.
     static std::unique_ptr<AudioFileSource> open (const juce::File& file, juce::String& whyNot);
 
-    ~AudioFileSource();
+    ~AudioFileSource() override;
 
-    double sampleRate() const noexcept;
-    int numChannels() const noexcept;
+    double sampleRate() const noexcept override;
+    int numChannels() const noexcept override;
     juce::int64 numFrames() const noexcept;
-    juce::String formatName() const;
+    std::optional<std::int64_t> expectedFrames() const noexcept override { return numFrames(); }
+    juce::String formatName() const override;
+    std::optional<SourceStream> stream() const override { return std::nullopt; }
 
-    // The speakers of a 5.0 or 5.1 file; nothing for mono and stereo.
-    const std::optional<SurroundLayout>& surroundLayout() const noexcept { return surround; }
+    const std::optional<SurroundLayout>& surroundLayout() const noexcept override { return surround; }
 
-    // Reads frames into the start of dest. False when the file turns out to
-    // end before its header says it does (truncationReason then explains).
-    bool read (juce::AudioBuffer<float>& dest, juce::int64 startFrame, int frames);
-    juce::String truncationReason() const;
-
-    static constexpr double lowestSampleRate = 8000.0;
-    static constexpr double highestSampleRate = 768000.0;
+    // From where the last read ended. Nothing when the file turns out to end
+    // before its header says it does.
+    std::optional<int> read (juce::AudioBuffer<float>& dest, int frames) override;
+    juce::String failureReason() const override;
 
 private:
     AudioFileSource (std::unique_ptr<juce::AudioFormatReader> reader, ShortReadWatch* watch);
 
+    bool readAt (juce::AudioBuffer<float>& dest, juce::int64 startFrame, int frames);
+
     std::unique_ptr<juce::AudioFormatReader> reader;
     ShortReadWatch* watch; // owned by the reader; nullptr where short reads are normal
     std::optional<SurroundLayout> surround;
+    juce::int64 position = 0;
 };
 
 } // namespace vorlund::analyzer

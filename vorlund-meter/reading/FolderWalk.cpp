@@ -1,5 +1,7 @@
 #include "reading/FolderWalk.h"
 
+#include "reading/AudioFileTypes.h"
+
 #include <algorithm>
 
 namespace vorlund::analyzer
@@ -7,16 +9,6 @@ namespace vorlund::analyzer
 
 namespace
 {
-// By extension in any case (JUCE's wildcards follow the file system's case).
-bool isAudioFileName (const juce::File& file)
-{
-    const auto extension = file.getFileExtension().toLowerCase();
-    for (const auto* known : { ".wav", ".wave", ".bwf", ".aif", ".aiff", ".aifc", ".flac" })
-        if (extension == known)
-            return true;
-    return false;
-}
-
 // Component by component in natural order, then byte for byte, so that
 // names differing only in case still have a fixed order.
 bool comesBefore (const juce::StringArray& a, const juce::StringArray& b)
@@ -60,7 +52,7 @@ std::vector<FileArgument> expandFolders (const std::vector<juce::String>& argume
     for (const auto& argument : arguments)
     {
         const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
-        if (!path.isDirectory())
+        if (argument == "-" || !path.isDirectory()) // "-" is standard input
         {
             files.push_back ({ argument, {} });
             continue;
@@ -68,7 +60,7 @@ std::vector<FileArgument> expandFolders (const std::vector<juce::String>& argume
 
         const auto inside = audioFilesIn (argument, path);
         if (inside.empty())
-            files.push_back ({ argument, "is a folder without WAV, AIFF or FLAC files" });
+            files.push_back ({ argument, "is a folder without audio files" });
         for (const auto& name : inside)
             files.push_back ({ name, {} });
     }

@@ -14,8 +14,8 @@ struct FileArgument
     juce::String error; // set for a folder without audio files
 };
 
-// The arguments with every folder replaced by the WAV, AIFF and FLAC files
-// inside it and its subfolders, by extension, in a stable order: path
+// The arguments with every folder replaced by the audio files inside it and
+// its subfolders, by extension (isAudioFileName), in a stable order: path
 // components compared in natural order ("Take 2" before "Take 10"), a folder's
 // files among its subfolders by name. Hidden files and folders (such as the
 // "._" files macOS leaves beside audio copied to other disks) are skipped;

@@ -5,9 +5,8 @@
 namespace vorlund::analyzer
 {
 
-StretchReader::StretchReader (AudioFileSource& audioSource, int frames, Mode mode)
-    : source (audioSource), framesPerStretch (std::max (1, frames)),
-      numStretches ((audioSource.numFrames() + framesPerStretch - 1) / framesPerStretch)
+StretchReader::StretchReader (AudioSource& audioSource, int frames, Mode mode)
+    : source (audioSource), framesPerStretch (std::max (1, frames))
 {
     slots[0].audio.setSize (source.numChannels(), framesPerStretch);
 
@@ -30,16 +29,26 @@ StretchReader::~StretchReader()
         reader.join();
 }
 
-bool StretchReader::readInto (Slot& slot, juce::int64 stretchIndex)
+bool StretchReader::readInto (Slot& slot)
 {
-    const auto start = stretchIndex * framesPerStretch;
-    slot.frames = static_cast<int> (std::min<juce::int64> (framesPerStretch, source.numFrames() - start));
-    return source.read (slot.audio, start, slot.frames);
+    // Outside the lock: the slot is this thread's alone until it is marked filled.
+    const auto got = source.read (slot.audio, framesPerStretch);
+
+    const std::lock_guard guard (lock);
+    if (!got.has_value())
+    {
+        readFailed = true;
+        return false;
+    }
+    slot.frames = *got;
+    slot.filled = *got > 0;
+    sourceEnded = *got < framesPerStretch;
+    return slot.filled && !sourceEnded;
 }
 
 void StretchReader::readAheadLoop()
 {
-    for (juce::int64 index = 0; index < numStretches; ++index)
+    for (std::int64_t index = 0;; ++index)
     {
         auto& slot = slots[index % 2];
 
@@ -51,16 +60,10 @@ void StretchReader::readAheadLoop()
                 return;
         }
 
-        // Until it is marked filled, the slot is this thread's alone.
-        const auto ok = readInto (slot, index);
-
-        {
-            const std::lock_guard guard (lock);
-            (ok ? slot.filled : readFailed) = true;
-        }
+        const auto more = readInto (slot);
         changed.notify_all();
 
-        if (!ok)
+        if (!more)
             return;
     }
 }
@@ -69,15 +72,15 @@ std::optional<StretchReader::Stretch> StretchReader::next()
 {
     if (!reader.joinable())
     {
-        if (readFailed || nextToHandOut >= numStretches)
+        if (readFailed || sourceEnded)
             return std::nullopt;
 
-        if (!readInto (slots[0], nextToHandOut))
-        {
-            readFailed = true;
+        readInto (slots[0]);
+        if (!slots[0].filled)
             return std::nullopt;
-        }
 
+        // Handed straight out, so free for the next read.
+        slots[0].filled = false;
         ++nextToHandOut;
         return Stretch{ slots[0].audio, slots[0].frames };
     }
@@ -92,11 +95,10 @@ std::optional<StretchReader::Stretch> StretchReader::next()
         changed.notify_all();
     }
 
-    if (nextToHandOut >= numStretches)
-        return std::nullopt;
-
+    // Once the source has ended or failed, the slot this stretch would use
+    // is filled only if it was read before that.
     auto& slot = slots[nextToHandOut % 2];
-    changed.wait (guard, [&] { return slot.filled || readFailed; });
+    changed.wait (guard, [&] { return slot.filled || readFailed || sourceEnded; });
 
     if (!slot.filled)
         return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reading/AudioFileSource.h"
+#include "reading/AudioSource.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -10,11 +10,12 @@
 namespace vorlund::analyzer
 {
 
-// Hands out a file's audio stretch by stretch, from start to end. Reading
-// ahead, it decodes the next stretch on a thread of its own while the caller
-// measures the current one; either way there are two buffers, one with the
-// caller and one being filled, so memory stays the same whatever the file's
-// length. The source is read only through this reader while it exists.
+// Hands out a source's audio stretch by stretch, from start to end, each
+// stretch full but the last. Reading ahead, it decodes the next stretch on a
+// thread of its own while the caller measures the current one; either way
+// there are two buffers, one with the caller and one being filled, so memory
+// stays the same whatever the programme's length, known up front or not. The
+// source is read only through this reader while it exists.
 class StretchReader
 {
 public:
@@ -30,11 +31,11 @@ public:
         int frames;
     };
 
-    StretchReader (AudioFileSource& source, int framesPerStretch, Mode mode);
+    StretchReader (AudioSource& source, int framesPerStretch, Mode mode);
     ~StretchReader();
 
     // The next stretch, valid until the next call. Empty at the end of the
-    // file, and when the file turned out to end early (then failed() is true).
+    // programme, and when it could not be read on (then failed() is true).
     std::optional<Stretch> next();
 
     bool failed() const;
@@ -47,19 +48,21 @@ private:
         bool filled = false;
     };
 
-    bool readInto (Slot& slot, juce::int64 stretchIndex);
+    // Fills the slot from the source; false when the source has nothing more
+    // to give, having ended or failed (which readInto records).
+    bool readInto (Slot& slot);
     void readAheadLoop();
 
-    AudioFileSource& source;
+    AudioSource& source;
     const int framesPerStretch;
-    const juce::int64 numStretches;
     Slot slots[2];
-    juce::int64 nextToHandOut = 0;
+    std::int64_t nextToHandOut = 0;
     bool callerHoldsASlot = false;
 
     mutable std::mutex lock;
     std::condition_variable changed;
     bool readFailed = false;
+    bool sourceEnded = false; // the last stretch has been read
     bool stopping = false;
     std::thread reader;
 };

@@ -49,6 +49,14 @@ bool isFiveChannelLayout (const std::vector<Speaker>& speakers, bool withLfe)
 }
 } // namespace
 
+std::optional<SurroundLayout> fivePointLayout (std::vector<Speaker> speakers)
+{
+    const auto size = static_cast<int> (speakers.size());
+    if ((size != 5 && size != 6) || !isFiveChannelLayout (speakers, size == 6))
+        return std::nullopt;
+    return SurroundLayout{ std::move (speakers) };
+}
+
 bool SurroundLayout::hasLowFrequencyEffects() const noexcept
 {
     return std::find (speakers.begin(), speakers.end(), Speaker::lowFrequencyEffects) != speakers.end();
@@ -117,8 +125,7 @@ std::optional<SurroundLayout> surroundLayoutFor (int numChannels, std::uint32_t 
             layout.speakers.push_back (known->speaker);
     }
 
-    if (unknownSpeaker || layout.numChannels() != numChannels
-        || !isFiveChannelLayout (layout.speakers, numChannels == 6))
+    if (unknownSpeaker || layout.numChannels() != numChannels || !fivePointLayout (layout.speakers).has_value())
     {
         whyNot = "has " + juce::String (numChannels) + " channels whose speaker layout (WAV channel mask 0x"
                  + juce::String::toHexString (static_cast<juce::int64> (channelMask))

@@ -37,6 +37,10 @@ double loudnessWeight (Speaker speaker) noexcept;
 // "L", "R", "C", "LFE", "Ls", "Rs".
 const char* speakerLabel (Speaker speaker) noexcept;
 
+// The speakers in their order when they make 5.0 or 5.1 (back or side
+// surrounds alike); nothing otherwise.
+std::optional<SurroundLayout> fivePointLayout (std::vector<Speaker> speakers);
+
 // The layout of a five- or six-channel file: from a WAV file's channel mask
 // (WAVE_FORMAT_EXTENSIBLE; 0 when it has none), or else the usual order
 // L R C LFE Ls Rs (L R C Ls Rs without the LFE) that FLAC and plain WAV files

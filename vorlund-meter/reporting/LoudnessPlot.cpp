@@ -1,5 +1,7 @@
 #include "reporting/LoudnessPlot.h"
 
+#include "reporting/Durations.h"
+
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -278,10 +280,7 @@ void drawHeadingAndCaption (cairo_t* cr, const PlotTitle& title, const AnalysisR
     setColour (cr, ink);
     text (cr, plotLeft, 30.0, title.name, 18.0, true);
     setColour (cr, faintInk);
-    text (cr, plotRight, 30.0,
-          title.format + ", " + juce::String (juce::roundToInt (r.sampleRate)) + " Hz, " + describeLayout (r) + ", "
-              + juce::String (r.durationSeconds(), 1) + " s",
-          12.0, false, 1.0);
+    text (cr, plotRight, 30.0, describeProgramme (title, r), 12.0, false, 1.0);
 
     const auto verdict = judgeTarget (r, target);
     const auto overs = r.overCount == 1 ? juce::String ("1 over") : juce::String (r.overCount) + " overs";
@@ -345,6 +344,15 @@ std::optional<PlotFormat> plotFormatFor (const juce::File& file)
     if (extension == ".pdf")
         return PlotFormat::pdf;
     return std::nullopt;
+}
+
+juce::String describeProgramme (const PlotTitle& title, const AnalysisResult& result)
+{
+    auto source = title.format;
+    if (const auto& s = title.stream)
+        source << " 0:a:" << s->audioIndex << " " << s->codec;
+    return source + ", " + juce::String (juce::roundToInt (result.sampleRate)) + " Hz, " + describeLayout (result)
+           + ", " + formatClock (result.durationSeconds(), 1);
 }
 
 juce::String writeLoudnessPlot (const juce::File& file, const PlotTitle& title, const AnalysisResult& result,

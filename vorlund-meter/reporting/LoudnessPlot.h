@@ -23,9 +23,13 @@ std::optional<PlotFormat> plotFormatFor (const juce::File& file);
 // What the graph's heading says about the programme.
 struct PlotTitle
 {
-    juce::String name;   // as the user gave it
-    juce::String format; // "WAV", "FLAC", "generated"
+    juce::String name;                       // as the user gave it
+    juce::String format;                     // "WAV", "FLAC", "MP4", "generated"
+    std::optional<SourceStream> stream = {}; // the stream measured, for files read through FFmpeg
 };
+
+// The heading's line about the programme: "MP3, 48000 Hz, stereo, 0:03:25.4".
+juce::String describeProgramme (const PlotTitle& title, const AnalysisResult& result);
 
 // Draws the loudness of one programme over time into the file, in the format
 // its extension names: momentary and short-term loudness, the running

@@ -26,7 +26,8 @@ std::vector<juce::File> plotFilesFor (const juce::String& plotPath, const std::v
     std::vector<juce::File> files;
     for (const auto& name : programmeNames)
     {
-        auto stem = juce::File::createLegalFileName (resolve (name).getFileNameWithoutExtension());
+        auto stem = name == "-" ? juce::String ("standard-input")
+                                : juce::File::createLegalFileName (resolve (name).getFileNameWithoutExtension());
         if (stem.isEmpty())
             stem = "programme";
         auto candidate = stem;

@@ -11,7 +11,8 @@ namespace vorlund::analyzer
 // when PATH is a folder (an existing one, one ending in '/' or a name without
 // an extension), each programme gets a PNG there
 // named after its file ("mix.wav" -> "mix.png"; a second "mix.flac" ->
-// "mix-2.png"). Relative paths are taken from the working folder.
+// "mix-2.png"; standard input, "-" -> "standard-input.png"). Relative paths
+// are taken from the working folder.
 bool plotPathIsFolder (const juce::String& plotPath);
 
 std::vector<juce::File> plotFilesFor (const juce::String& plotPath, const std::vector<juce::String>& programmeNames);

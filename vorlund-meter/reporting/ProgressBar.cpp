@@ -1,5 +1,7 @@
 #include "reporting/ProgressBar.h"
 
+#include "reporting/Durations.h"
+
 #include <algorithm>
 
 namespace vorlund::analyzer
@@ -23,14 +25,28 @@ ProgressBar::ProgressBar (std::ostream& out, Clock secondsClock) : terminal (out
 
 ProgressBar::~ProgressBar() { erase(); }
 
+namespace
+{
+juce::String labelColumn (const juce::String& name)
+{
+    const auto shownName = name.length() > labelWidth ? "..." + name.getLastCharacters (labelWidth - 3) : name;
+    return shownName.paddedRight (' ', labelWidth);
+}
+} // namespace
+
 juce::String ProgressBar::render (const juce::String& name, double fraction)
 {
     fraction = std::clamp (fraction, 0.0, 1.0);
     const int filled = static_cast<int> (fraction * barWidth);
-    auto shownName = name.length() > labelWidth ? "..." + name.getLastCharacters (labelWidth - 3) : name;
-    return shownName.paddedRight (' ', labelWidth) + " [" + juce::String::repeatedString ("#", filled)
+    return labelColumn (name) + " [" + juce::String::repeatedString ("#", filled)
            + juce::String::repeatedString ("-", barWidth - filled) + "] "
            + juce::String (static_cast<int> (fraction * 100.0)).paddedLeft (' ', 3) + "%";
+}
+
+juce::String ProgressBar::renderUnknownLength (const juce::String& name, double seconds)
+{
+    return labelColumn (name) + " [" + (formatClock (seconds, 0) + " read, length unknown").paddedRight (' ', barWidth)
+           + "]";
 }
 
 void ProgressBar::update (const std::vector<Line>& lines, bool now)
@@ -54,7 +70,10 @@ void ProgressBar::update (const std::vector<Line>& lines, bool now)
         text << lineUp;
 
     for (std::size_t i = 0; i < lines.size(); ++i)
-        text << eraseLine << render (lines[i].label, lines[i].fraction) << (i + 1 < lines.size() ? "\n" : "");
+        text << eraseLine
+             << (lines[i].fraction.has_value() ? render (lines[i].label, *lines[i].fraction)
+                                               : renderUnknownLength (lines[i].label, lines[i].seconds))
+             << (i + 1 < lines.size() ? "\n" : "");
 
     if (lines.size() < linesDrawn)
         text << eraseBelow;

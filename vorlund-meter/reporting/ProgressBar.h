@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
     struct Line
     {
         juce::String label;
-        double fraction;
+        std::optional<double> fraction; // nothing while the file's length is unknown
+        double seconds = 0.0;           // of audio read, shown in its place
     };
 
     explicit ProgressBar (std::ostream& terminal, Clock clock = {});
@@ -34,6 +36,10 @@ public:
     void erase();
 
     static juce::String render (const juce::String& label, double fraction);
+
+    // For a programme whose length is known only at its end (a pipe): how
+    // much has been read, in the bar's place.
+    static juce::String renderUnknownLength (const juce::String& label, double seconds);
 
 private:
     std::ostream& terminal;

@@ -1,5 +1,6 @@
 #include "reporting/Report.h"
 
+#include "reporting/Durations.h"
 #include "reporting/LoudnessWritingReport.h"
 
 #include <cmath>
@@ -71,24 +72,6 @@ juce::String perSpeaker (const AnalysisResult& r, const std::vector<double>& val
     return parts.joinIntoString (", ");
 }
 
-juce::String formatDuration (double seconds)
-{
-    auto text = juce::String (seconds, 3) + " s";
-    if (seconds >= 60.0)
-    {
-        const auto totalMillis = static_cast<long long> (std::llround (seconds * 1000.0));
-        const auto hours = totalMillis / 3600000;
-        const auto minutes = (totalMillis / 60000) % 60;
-        const auto secs = (totalMillis / 1000) % 60;
-        const auto millis = totalMillis % 1000;
-        const auto clock = hours > 0
-                               ? juce::String::formatted ("%lld:%02lld:%02lld.%03lld", hours, minutes, secs, millis)
-                               : juce::String::formatted ("%lld:%02lld.%03lld", minutes, secs, millis);
-        text << " (" << clock << ")";
-    }
-    return text;
-}
-
 juce::String perChannel (const AnalysisResult& result, const std::array<double, 2>& values, const char* unit)
 {
     if (result.numChannels == 1)
@@ -127,6 +110,15 @@ juce::String verdictLines (double integratedLufs, double maxTruePeakDbtp, const 
 }
 } // namespace
 
+juce::String describeStream (const SourceStream& stream)
+{
+    auto codec = stream.codec;
+    if (stream.profile.isNotEmpty())
+        codec << " (" << stream.profile << ")";
+    return "0:a:" + juce::String (stream.audioIndex) + " of " + juce::String (stream.audioStreams)
+           + " (#0:" + juce::String (stream.fileIndex) + "), " + codec + ", " + stream.channelLayout;
+}
+
 juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec)
 {
     jassert (entry.result.has_value());
@@ -136,7 +128,9 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
     juce::String text;
     text << entry.name << "\n";
     text << line ("Format", entry.format + ", " + juce::String (juce::roundToInt (r.sampleRate)) + " Hz, "
-                                + channelLayoutName (r) + ", " + formatDuration (r.durationSeconds()));
+                                + channelLayoutName (r) + ", " + formatClock (r.durationSeconds(), 3));
+    if (entry.stream.has_value())
+        text << line ("Stream", describeStream (*entry.stream));
     text << line ("Integrated", formatNumber (r.integratedLufs, 1, false) + " LUFS");
     text << line ("Max momentary", formatNumber (r.maxMomentaryLufs, 1, false) + " LUFS");
     text << line ("Max short-term", formatNumber (r.maxShortTermLufs, 1, false) + " LUFS");
@@ -166,7 +160,7 @@ juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& tar
 {
     juce::String text;
     text << "Album (" << album.files << (album.files == 1 ? " file, " : " files, ")
-         << formatDuration (album.durationSeconds) << ")\n";
+         << formatClock (album.durationSeconds, 3) << ")\n";
     text << line ("Integrated", formatNumber (album.integratedLufs, 1, false) + " LUFS");
     text << line ("Max momentary", formatNumber (album.maxMomentaryLufs, 1, false) + " LUFS");
     text << line ("Max short-term", formatNumber (album.maxShortTermLufs, 1, false) + " LUFS");
@@ -222,6 +216,12 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target, cons
         const auto verdict = judgeTarget (r, target);
         fields.add ("\"analysed\": true");
         fields.add ("\"format\": " + jsonString (entry.format));
+        if (const auto& s = entry.stream)
+            fields.add ("\"stream\": { \"index\": " + juce::String (s->fileIndex) + ", \"audioIndex\": "
+                        + juce::String (s->audioIndex) + ", \"audioStreams\": " + juce::String (s->audioStreams)
+                        + ", \"codec\": " + jsonString (s->codec)
+                        + ", \"profile\": " + (s->profile.isEmpty() ? juce::String ("null") : jsonString (s->profile))
+                        + ", \"channelLayout\": " + jsonString (s->channelLayout) + " }");
         fields.add ("\"sampleRate\": " + juce::String (juce::roundToInt (r.sampleRate)));
         fields.add ("\"channels\": " + juce::String (r.numChannels));
         fields.add ("\"frames\": " + juce::String (r.numFrames));

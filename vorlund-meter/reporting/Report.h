@@ -2,6 +2,7 @@
 
 #include "measuring/AlbumLoudness.h"
 #include "measuring/AnalysisResult.h"
+#include "reading/AudioSource.h"
 #include "reporting/DeliverySpecs.h"
 #include "tagging/BextCheck.h"
 #include "tagging/LoudnessWriting.h"
@@ -38,13 +39,18 @@ bool passes (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& ta
 struct ReportEntry
 {
     juce::String name;   // as the user gave it
-    juce::String format; // "WAV", "AIFF", "FLAC", "generated"
+    juce::String format; // "WAV", "AIFF", "FLAC", "MP4", ..., "generated"
     std::optional<AnalysisResult> result;
     juce::String error; // set when result is empty
 
-    std::optional<BextCheck> bextCheck;   // --check-bext
-    std::optional<LoudnessWrite> written; // --write-bext, --tag; with an error when nothing was written
+    std::optional<BextCheck> bextCheck;      // --check-bext
+    std::optional<LoudnessWrite> written;    // --write-bext, --tag; with an error when nothing was written
+    std::optional<SourceStream> stream = {}; // the stream measured, for files read through FFmpeg
 };
+
+// The stream as the reports name it, after ffmpeg's stream specifiers:
+// "0:a:1 of 2 (#0:2), aac (LC), 5.1(side)".
+juce::String describeStream (const SourceStream& stream);
 
 // The readable report of one analysed programme, several lines, closing with
 // its verdict against the delivery spec when one is given, else the target.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ProcessTiming.h"
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+namespace vorlund::bench
+{
+
+// A compressed programme the analyzer is timed on beside ffmpeg, and the
+// audio stream of it both measure (as ffmpeg's -map 0:a:N).
+struct CompressedProgramme
+{
+    std::string title;
+    std::string file;
+    int audioStream = 0;
+};
+
+// Made by ffmpeg from the long stereo WAV: the whole of it as AAC in M4A, and
+// an MP4 with a small picture and two AAC programmes of it (the second, at a
+// higher bit rate, is the one measured). Empty when ffmpeg fails.
+std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& folder, const std::string& wav);
+
+Command meterCommand (const std::string& meter, const CompressedProgramme& programme);
+Command ffmpegCommand (const CompressedProgramme& programme);
+
+// Whether vorlund-meter reads exactly the samples ffmpeg decodes: its JSON
+// figures for the file and for ffmpeg's 32-bit float WAV of the stream are
+// the same, but for the fields naming the file, container and stream.
+bool decodesTheSameSamples (const std::string& meter, const CompressedProgramme& programme, const juce::File& folder);
+
+} // namespace vorlund::bench

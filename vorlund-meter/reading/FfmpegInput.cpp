@@ -1,0 +1,124 @@
+#include "reading/FfmpegInput.h"
+
+#include "reading/FfmpegNames.h"
+
+#include <mutex>
+
+namespace vorlund::analyzer
+{
+
+namespace
+{
+void silenceFfmpegLog()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { av_log_set_level (AV_LOG_QUIET); });
+}
+
+constexpr int streamBufferBytes = 1 << 16;
+
+// FFmpeg's read callback for a std::istream.
+int readFromStream (void* opaque, std::uint8_t* buffer, int size)
+{
+    auto& input = *static_cast<std::istream*> (opaque);
+    input.read (reinterpret_cast<char*> (buffer), size);
+    const auto got = static_cast<int> (input.gcount());
+    if (got > 0)
+        return got;
+    return input.bad() ? AVERROR (EIO) : AVERROR_EOF;
+}
+
+AVDictionary* localFilesOnly()
+{
+    AVDictionary* options = nullptr;
+    av_dict_set (&options, "protocol_whitelist", "file", 0);
+    return options;
+}
+
+// Recognises the format of what the input's reader reads, then reads its
+// header and probes its streams.
+std::unique_ptr<FfmpegInput> openContainer (std::unique_ptr<FfmpegInput> input, AVIOContext& reader, const char* url,
+                                            juce::String& whyNot)
+{
+    const AVInputFormat* container = nullptr;
+    if (const auto error = av_probe_input_buffer2 (&reader, &container, url, nullptr, 0, 0); error < 0)
+    {
+        whyNot = error == AVERROR_INVALIDDATA ? juce::String ("not an audio or video file in any known format")
+                 : error == AVERROR_EOF       ? juce::String ("empty file (0 bytes)")
+                                              : "cannot be read: " + ffmpegErrorText (error);
+        return nullptr;
+    }
+
+    auto* opened = avformat_alloc_context();
+    if (opened == nullptr)
+    {
+        whyNot = "cannot be read: out of memory";
+        return nullptr;
+    }
+    opened->pb = &reader;
+    opened->flags |= AVFMT_FLAG_CUSTOM_IO;
+    auto options = localFilesOnly();
+    const auto openError = avformat_open_input (&opened, url, container, &options);
+    av_dict_free (&options);
+    if (openError < 0) // the format is known, its header is not
+    {
+        whyNot = "damaged or cut off: its " + containerName (*container) + " header cannot be read ("
+                 + ffmpegErrorText (openError) + ")";
+        return nullptr;
+    }
+    input->format.reset (opened);
+
+    if (const auto error = avformat_find_stream_info (opened, nullptr); error < 0)
+    {
+        whyNot = "damaged: " + ffmpegErrorText (error);
+        return nullptr;
+    }
+    return input;
+}
+} // namespace
+
+std::unique_ptr<FfmpegInput> openFfmpegInput (const juce::File& file, juce::String& whyNot)
+{
+    silenceFfmpegLog();
+    auto input = std::make_unique<FfmpegInput>();
+
+    const auto url = "file:" + file.getFullPathName();
+    auto options = localFilesOnly();
+    AVIOContext* reader = nullptr;
+    const auto error = avio_open2 (&reader, url.toRawUTF8(), AVIO_FLAG_READ, nullptr, &options);
+    av_dict_free (&options);
+    if (error < 0)
+    {
+        whyNot =
+            error == AVERROR (ENOENT) ? juce::String ("no such file") : "cannot be opened: " + ffmpegErrorText (error);
+        return nullptr;
+    }
+    input->fileIo.reset (reader);
+    return openContainer (std::move (input), *reader, url.toRawUTF8(), whyNot);
+}
+
+std::unique_ptr<FfmpegInput> openFfmpegInput (std::istream& stream, juce::String& whyNot)
+{
+    silenceFfmpegLog();
+    if (stream.peek() == std::char_traits<char>::eof())
+    {
+        whyNot = "nothing to read (0 bytes)";
+        return nullptr;
+    }
+    auto input = std::make_unique<FfmpegInput>();
+
+    auto* buffer = static_cast<unsigned char*> (av_malloc (streamBufferBytes));
+    auto* reader = buffer != nullptr
+                       ? avio_alloc_context (buffer, streamBufferBytes, 0, &stream, readFromStream, nullptr, nullptr)
+                       : nullptr;
+    if (reader == nullptr)
+    {
+        av_free (buffer);
+        whyNot = "cannot be read: out of memory";
+        return nullptr;
+    }
+    input->streamIo.reset (reader);
+    return openContainer (std::move (input), *reader, "", whyNot);
+}
+
+} // namespace vorlund::analyzer
