@@ -1,7 +1,9 @@
 // Audio files from anywhere: the bytes go to vorlund-meter's own command as a
 // file named like a WAV, AIFF or FLAC file or one of the formats FFmpeg reads,
-// or as standard input, with or without --json. The contents, not the name,
-// decide which reader takes them.
+// or as standard input, with or without --json, and measured alone or with
+// the loudness a file carries checked (--check-bext) or its writing planned
+// (--dry-run, which reads the file's chunks but writes nothing). The
+// contents, not the name, decide which reader takes them.
 
 #include "FuzzCheck.h"
 
@@ -84,12 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return 0;
 
     // The first byte picks the name, the report and the way in; the rest is the file.
-    constexpr std::array<const char*, 12> extensions{
-        { ".wav", ".aif", ".flac", ".mp3", ".m4a", ".ogg", ".opus", ".mkv", ".mp4", ".mxf", ".ac3", ".ts" }
-    };
+    constexpr std::array<const char*, 12> extensions{ { ".wav", ".aif", ".flac", ".mp3", ".m4a", ".ogg", ".opus",
+                                                        ".mkv", ".mp4", ".mxf", ".ac3", ".ts" } };
     const auto extension = extensions[data[0] % extensions.size()];
     const bool json = (data[0] / extensions.size()) % 2 == 1;
     const bool standardInput = (data[0] / (2 * extensions.size())) % 2 == 1;
+    // Inputs whose first byte is below 48 measure alone, as before this choice.
+    constexpr std::array<std::array<const char*, 2>, 4> loudnessWriting{ { { nullptr, nullptr },
+                                                                           { "--check-bext", nullptr },
+                                                                           { "--write-bext", "--dry-run" },
+                                                                           { "--tag=replaygain", "--dry-run" } } };
+    const auto& writing = loudnessWriting[(data[0] / (4 * extensions.size())) % loudnessWriting.size()];
 
     std::string path = "-";
     std::istringstream in (std::string (reinterpret_cast<const char*> (data + 1), size - 1));
@@ -102,6 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     std::vector<std::string> arguments;
     if (json)
         arguments.push_back ("--json");
+    for (const auto* option : writing)
+        if (option != nullptr)
+            arguments.push_back (option);
     arguments.push_back (path);
 
     std::ostringstream out, err;

@@ -95,6 +95,15 @@ TEST_F (LoudnessWriting, WriteBextThenCheckItTheOtherChunksUntouched)
                                      "apart (tolerance 0.10)\n"
                                      "    Loudness range  claimed 0.00 LU, measured 0.00 LU: pass"));
     EXPECT_EQ (runMeterBinary ({ "--check-bext", "--spec", "ebu-r128", pathOf (wav) }).exitCode, 0);
+
+    // In a folder's summary, the file whose claims fail says so beside one
+    // whose claims hold.
+    const auto other = deliveryWav ("other");
+    ASSERT_EQ (runMeterBinary ({ "--write-bext", "--no-progress", pathOf (other) }).exitCode, 0);
+    const auto summary = runMeterBinary ({ "--check-bext", "--no-progress", pathOf (wav), pathOf (other) });
+    EXPECT_EQ (summary.exitCode, 1) << summary.err;
+    EXPECT_THAT (summary.out, HasSubstr ("dBTP  pass, bext fail\n"));
+    EXPECT_THAT (summary.out, HasSubstr ("dBTP  pass, bext holds\n"));
 }
 
 TEST_F (LoudnessWriting, DryRunPrintsWhatWouldBeWrittenAndChangesNothing)

@@ -69,8 +69,13 @@ juce::String formatSummary (const std::vector<ReportEntry>& entries, const std::
             continue;
         }
         const auto& r = *entry.result;
-        rows.push_back ({ entry.name, SummaryRow::Figures{ r.integratedLufs, r.loudnessRangeLu, r.maxTruePeakDbtp },
-                          passOrFail (r.integratedLufs, r.maxTruePeakDbtp) });
+        // A delivery whose bext chunk misstates its loudness fails as surely
+        // as one that misses the target.
+        auto result = passOrFail (r.integratedLufs, r.maxTruePeakDbtp);
+        if (entry.bextCheck.has_value())
+            result << ", bext " << (entry.bextCheck->passed ? "holds" : "fail");
+        rows.push_back (
+            { entry.name, SummaryRow::Figures{ r.integratedLufs, r.loudnessRangeLu, r.maxTruePeakDbtp }, result });
     }
     if (album.has_value())
         rows.push_back ({ "Album",
