@@ -13,10 +13,11 @@
 #include "BundlePaths.h"
 #include "FaceOnScreen.h"
 #include "HostedPlugins.h"
+#include "MessageLoopMain.h"
 #include "MessageThread.h"
+#include "PlayingInstances.h"
 #include "ProcessTreeCpu.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -38,56 +39,10 @@ struct Options
     juce::String format = "VST3";
 };
 
-using Instances = std::vector<std::unique_ptr<juce::AudioPluginInstance>>;
+using vorlund::hosting::Instances;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-// Every instance, one after another, once per period of blockSize samples,
-// with the next period's start kept to the clock.
-class RealTimeAudio
-{
-public:
-    explicit RealTimeAudio (Instances& played) : instances (played), thread ([this] { run(); }) {}
-
-    ~RealTimeAudio()
-    {
-        running = false;
-        thread.join();
-    }
-
-    int latePeriods() const noexcept { return late; }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (3);
-        const auto period =
-            std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / sampleRate));
-        auto next = Clock::now();
-        while (running)
-        {
-            for (auto& instance : instances)
-            {
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < blockSize; ++i)
-                        buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
-                instance->processBlock (buffer, midi);
-            }
-            next += period;
-            if (Clock::now() > next)
-                ++late;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    Instances& instances;
-    std::atomic<bool> running{ true };
-    std::atomic<int> late{ 0 };
-    std::thread thread;
-};
 
 double treeCpuSeconds()
 {
@@ -167,7 +122,7 @@ int run (const Options& options)
     double closedCpu = 0.0, closedMemory = 0.0, openCpu = 0.0, openMemory = 0.0;
     int late = 0;
     {
-        RealTimeAudio audio (instances);
+        vorlund::hosting::PlayingInstances audio (instances, sampleRate, blockSize);
         std::this_thread::sleep_for (1s);
         closedCpu = treeCpuPercent (options.seconds);
         closedMemory = treePssMegabytes();
@@ -250,25 +205,12 @@ Options parse (int argc, char** argv)
     return options;
 }
 
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
 } // namespace
 
 int main (int argc, char** argv)
 {
     const auto options = parse (argc, argv);
-    // As an application, JUCE installs its X error handler, which ignores
-    // errors as desktop hosts do.
-    juce::JUCEApplicationBase::createInstance = &noApplication;
+    vorlund::test::runAsAnApplication();
     juce::ScopedJuceInitialiser_GUI juce;
-
-    int result = 1;
-    std::thread bench (
-        [&result, &options]
-        {
-            result = run (options);
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        });
-    juce::MessageManager::getInstance()->runDispatchLoop();
-    bench.join();
-    return result;
+    return vorlund::test::runBesideTheMessageLoop ([&options] { return run (options); });
 }

@@ -27,6 +27,20 @@ juce::File encodeWithFfmpeg (const juce::File& folder, const juce::String& name,
 // must read from the file, exactly.
 juce::File ffmpegReferenceDecode (const juce::File& file, int audioStream = 0);
 
+// PCM files that both readers take: WAV of every layout and sample kind, and
+// AIFF.
+struct PcmFileCase
+{
+    const char* name;
+    int channels;
+    test::FileFormat format;
+    bool floatingPoint;
+};
+inline constexpr PcmFileCase pcmFileCases[] = { { "stereo-24-bit", 2, test::FileFormat::wav, false },
+                                                { "mono-float", 1, test::FileFormat::wav, true },
+                                                { "surround-5.1-24-bit", 6, test::FileFormat::wav, false },
+                                                { "stereo-aiff", 2, test::FileFormat::aiff, false } };
+
 // The first file's report in vorlund-meter's JSON, as a JSON object.
 juce::var firstFileReport (const std::string& json);
 

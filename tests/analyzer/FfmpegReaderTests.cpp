@@ -209,22 +209,13 @@ TEST_F (TwoProgrammeMovie, AStreamThatIsNotThereIsOneLine)
 
 // ---------------------------------------------------------------- standard input
 
-// A PCM WAV read by FFmpeg from a pipe and by the WAV reader from its file:
+// A PCM file read by FFmpeg from a pipe and by the WAV reader from its file:
 // the same samples, the same figures; only the name and the stream differ.
 TEST (StandardInput, APcmWavGivesTheSameJsonAsItsFile)
 {
     TemporaryFolder folder;
-    const struct
-    {
-        const char* name;
-        int channels;
-        FileFormat format;
-        bool floatingPoint;
-    } cases[] = { { "stereo-24-bit", 2, FileFormat::wav, false },
-                  { "mono-float", 1, FileFormat::wav, true },
-                  { "surround-5.1-24-bit", 6, FileFormat::wav, false } };
 
-    for (const auto& c : cases)
+    for (const auto& c : pcmFileCases)
     {
         SCOPED_TRACE (c.name);
         const auto file =

@@ -1,6 +1,7 @@
 // The FFmpeg reader in the analyzer's library: the same samples as the WAV
 // reader, from a file or a stream, and FFmpeg's channel layouts taken as the
 // analyzer's speakers.
+#include "FfmpegFixtures.h"
 #include "TestSignals.h"
 
 #include "measuring/FileAnalysis.h"
@@ -43,18 +44,8 @@ FileAnalysisOutcome analyse (AudioSource& source, StretchReader::Mode reading)
 TEST (FfmpegSource, ReadsAWavAsTheWavReaderDoes)
 {
     TemporaryFolder folder;
-    const struct
-    {
-        const char* name;
-        int channels;
-        FileFormat format;
-        bool floatingPoint;
-    } cases[] = { { "stereo-24-bit", 2, FileFormat::wav, false },
-                  { "mono-float", 1, FileFormat::wav, true },
-                  { "surround-24-bit", 6, FileFormat::wav, false },
-                  { "stereo-aiff", 2, FileFormat::aiff, false } };
 
-    for (const auto& c : cases)
+    for (const auto& c : pcmFileCases)
     {
         SCOPED_TRACE (c.name);
         const auto audio = ProgrammeBuilder (rate, c.channels).noise (1.3, -20.0, 1).sine (1.0, -0.4, 7000.0).build();

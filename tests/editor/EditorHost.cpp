@@ -7,6 +7,7 @@
 //
 //   vorlund_editor_host <plug-in bundle>
 #include "HostedPlugins.h"
+#include "MessageLoopMain.h"
 #include "PlayingAudio.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,11 +15,6 @@
 #include <iostream>
 #include <string>
 #include <thread>
-
-namespace
-{
-juce::JUCEApplicationBase* noApplication() { return nullptr; }
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -28,11 +24,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // As an application, JUCE installs its X error handler, which ignores
-    // errors as desktop hosts do, instead of Xlib's default, which ends the
-    // process on any error (a window property set before a window manager
-    // runs, a plug-in window that has gone).
-    juce::JUCEApplicationBase::createInstance = &noApplication;
+    vorlund::test::runAsAnApplication();
     juce::ScopedJuceInitialiser_GUI gui;
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;

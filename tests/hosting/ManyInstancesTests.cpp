@@ -5,12 +5,10 @@
 #include "FaceOnScreen.h"
 #include "HostedPlugins.h"
 #include "MessageThread.h"
+#include "PlayingInstances.h"
 #include "ProcessSession.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -26,49 +24,7 @@ std::string joined (const std::vector<std::string>& names)
     return text;
 }
 
-using Instances = std::vector<std::unique_ptr<juce::AudioPluginInstance>>;
-
-// One audio thread for all instances, as a host plays its tracks one after
-// another in each period.
-class AudioThread
-{
-public:
-    AudioThread (Instances& instances, int blockSize)
-        : thread (
-            [this, &instances, blockSize]
-            {
-                juce::AudioBuffer<float> buffer (2, blockSize);
-                juce::MidiBuffer midi;
-                juce::Random random (7);
-                while (running)
-                {
-                    for (auto& instance : instances)
-                    {
-                        for (int ch = 0; ch < 2; ++ch)
-                            for (int i = 0; i < blockSize; ++i)
-                                buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
-                        instance->processBlock (buffer, midi);
-                    }
-                    ++periods;
-                    std::this_thread::sleep_for (5ms);
-                }
-            })
-    {
-    }
-
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    int periodsPlayed() const noexcept { return periods; }
-
-private:
-    std::atomic<bool> running{ true };
-    std::atomic<int> periods{ 0 };
-    std::thread thread;
-};
+using vorlund::hosting::Instances;
 
 TEST (ManyInstances, ThirtyTwoPlayingWithFourEditorsOpenLeaveNothingBehind)
 {
@@ -103,7 +59,7 @@ TEST (ManyInstances, ThirtyTwoPlayingWithFourEditorsOpenLeaveNothingBehind)
     }
 
     {
-        AudioThread audio (instances, blockSize);
+        vorlund::hosting::PlayingInstances audio (instances, sampleRate, blockSize);
         std::vector<std::unique_ptr<juce::DocumentWindow>> windows;
         for (int i = 0; i < editorCount; ++i)
         {
