@@ -2,8 +2,9 @@
 # Runs the native suite from the AddressSanitizer and UndefinedBehaviorSanitizer
 # build (scripts/build-sanitized.sh) under Xvfb. A report from any process the
 # tests start (test programs, hosts, plug-ins, vorlund-meter) fails the run;
-# the reports stay in build-asan/sanitizer-reports/. The package and the
-# manual are the release build's business and are not run here.
+# the reports stay in build-asan/sanitizer-reports/. The package, the manual
+# and the slow tests of hosts that unload the plug-in (which this build keeps
+# loaded) are the release build's business and are not run here.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_ASAN_BUILD_DIR:-$repo/build-asan}
@@ -24,7 +25,7 @@ export LSAN_OPTIONS="suppressions=$repo/tests/sanitizers/lsan.supp print_suppres
 
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" --output-on-failure --timeout 900 -LE '^(package|manual)$' "$@" || status=1
+  ctest --test-dir "$build" --output-on-failure --timeout 900 --parallel 2 -LE '^(package|manual|slow)$' "$@" || status=1
 
 shopt -s nullglob
 found=("$reports"/*)

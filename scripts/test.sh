@@ -3,7 +3,8 @@
 #
 #   scripts/test.sh          the fast tier: the native suite (CTest, under
 #                            Xvfb) and the page's node and browser tests
-#   scripts/test.sh --deep   also the deep tier: the benchmarks built, the
+#   scripts/test.sh --deep   also the deep tier: the slow native tests
+#                            (label "slow"), the benchmarks built, the
 #                            thread tests under ThreadSanitizer, the native
 #                            suite again under AddressSanitizer and
 #                            UndefinedBehaviorSanitizer, and a minute of
@@ -34,12 +35,16 @@ run() {
 
 # Tests that may share the machine run two at a time; those that must not
 # (web views, screenshots, timing) are marked to run alone.
-run xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" --output-on-failure --timeout 900 --parallel 2
+native() {
+  run xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$build" --output-on-failure --timeout 900 --parallel 2 "$@"
+}
+native -LE '^slow$'
 run npm --prefix "$repo" run --silent test:node
 run npm --prefix "$repo" run --silent test:browser
 
 if $deep; then
+  native -L '^slow$'
   run cmake --build "$build" --target vorlund_benchmarks --parallel "${VORLUND_JOBS:-$(nproc)}"
   run "$repo/scripts/test-tsan.sh"
   echo "==> $repo/scripts/build-sanitized.sh"

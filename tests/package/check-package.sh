@@ -2,13 +2,17 @@
 # Checks the Debian package: its name, control fields and file list, lintian,
 # and, unpacked into a staging root, its programs, man pages, plug-ins (loaded
 # through the hosting tests) and the manual that the editor's search finds.
+# With --standalone, only that the unpacked Standalone shows its face however
+# a user starts it (slower: it starts the app four times).
 #
-#   check-package.sh <deb> <version> <hosting test binary> <manual probe>
+#   check-package.sh <deb> <version> <hosting test binary> <manual probe> [--standalone]
 set -uo pipefail
 deb=$1
 version=$2
 hosting_tests=$3
 manual_probe=$4
+only_standalone=false
+[ "${5:-}" = "--standalone" ] && only_standalone=true
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checks.sh"
 
@@ -91,13 +95,35 @@ installed_manual_is_the_manual() {
     grep -q "^Title: *Vorlund User Manual$" "$work/manual-info.txt" && grep -q "version $version" "$work/manual.txt"
 }
 
+mkdir -p "$stage"
+dpkg -x "$deb" "$stage"
+
+if $only_standalone; then
+  # The Standalone shows its face however a user starts it, from a folder
+  # that holds no vorlund: its executable must not be looked for there.
+  standalone_face=$here/../editor/standalone-face.sh
+  elsewhere=$work/elsewhere
+  mkdir -p "$elsewhere" "$work/links"
+  ln -s "$stage/usr/bin/vorlund" "$work/links/vorlund-link"
+  launch_path=$stage/usr/bin:$work/links
+  mapfile -t menu_command < <(desktop_command "$stage/usr/share/applications/vorlund.desktop")
+  check "the Standalone shows its face started by its bare name through PATH" \
+    standalone_face_when_started "$elsewhere" vorlund
+  check "the Standalone shows its face started through a symlink" \
+    standalone_face_when_started "$elsewhere" vorlund-link
+  check "the Standalone shows its face started by a relative path" \
+    standalone_face_when_started "$elsewhere" ../root/usr/bin/vorlund
+  check "the Standalone shows its face started by its menu entry (${menu_command[*]})" \
+    standalone_face_when_started "$elsewhere" "${menu_command[@]}"
+  finish
+  exit
+fi
+
 check "named vorlund_${version}_amd64.deb" named_by_version
 check "control fields, with dependencies found by dpkg-shlibdeps" control_fields
 check "file list" file_list
 check "lintian reports no errors" lintian_reports_no_errors
 
-mkdir -p "$stage"
-dpkg -x "$deb" "$stage"
 expected_manual="$stage/usr/share/doc/vorlund/Vorlund User Manual.pdf"
 check "no library search paths in the installed binaries" no_search_paths_in_binaries
 check "the editor loads its web view's libraries by their runtime names" web_view_libraries_by_runtime_names
@@ -108,20 +134,4 @@ check "the installed VST3 and LV2 load and run in a host" \
   hosted_plugins_work "$stage/usr/lib/vst3/Vorlund.vst3" "$stage/usr/lib/lv2/Vorlund.lv2"
 check "the editor's manual search finds the installed manual" manual_search_finds --root="$stage"
 
-# The Standalone shows its face however a user starts it, from a folder that
-# holds no vorlund: its executable must not be looked for there.
-standalone_face=$here/../editor/standalone-face.sh
-elsewhere=$work/elsewhere
-mkdir -p "$elsewhere" "$work/links"
-ln -s "$stage/usr/bin/vorlund" "$work/links/vorlund-link"
-launch_path=$stage/usr/bin:$work/links
-mapfile -t menu_command < <(desktop_command "$stage/usr/share/applications/vorlund.desktop")
-check "the Standalone shows its face started by its bare name through PATH" \
-  standalone_face_when_started "$elsewhere" vorlund
-check "the Standalone shows its face started through a symlink" \
-  standalone_face_when_started "$elsewhere" vorlund-link
-check "the Standalone shows its face started by a relative path" \
-  standalone_face_when_started "$elsewhere" ../root/usr/bin/vorlund
-check "the Standalone shows its face started by its menu entry (${menu_command[*]})" \
-  standalone_face_when_started "$elsewhere" "${menu_command[@]}"
 finish

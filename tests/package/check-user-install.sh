@@ -2,15 +2,19 @@
 # Checks scripts/install.sh --user and --uninstall for a fresh user (a
 # temporary HOME): where everything goes, that the installed plug-ins load in a
 # host, that the editor's manual search finds the per-user manual, and that
-# uninstalling leaves no file behind.
+# uninstalling leaves no file behind. With --standalone, only that the
+# installed Standalone shows its face by its bare name and by its menu entry
+# (slower: it starts the app twice).
 #
-#   check-user-install.sh <repo> <build dir> <version> <hosting test binary> <manual probe>
+#   check-user-install.sh <repo> <build dir> <version> <hosting test binary> <manual probe> [--standalone]
 set -uo pipefail
 repo=$1
 build=$2
 version=$3
 hosting_tests=$4
 manual_probe=$5
+only_standalone=false
+[ "${6:-}" = "--standalone" ] && only_standalone=true
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checks.sh"
 
@@ -63,6 +67,21 @@ uninstall_leaves_no_file() {
 }
 
 check "install.sh --user installs" installs
+
+if $only_standalone; then
+  # From a folder that holds no vorlund.
+  standalone_face=$here/../editor/standalone-face.sh
+  mkdir -p "$work/elsewhere"
+  launch_path=$HOME/.local/bin
+  mapfile -t menu_command < <(desktop_command "$HOME/.local/share/applications/vorlund.desktop")
+  check "the per-user Standalone shows its face started by its bare name" \
+    standalone_face_when_started "$work/elsewhere" vorlund
+  check "the per-user Standalone shows its face started by its menu entry" \
+    standalone_face_when_started "$work/elsewhere" "${menu_command[@]}"
+  check "install.sh --user --uninstall leaves no file behind" uninstall_leaves_no_file
+  finish
+  exit
+fi
 check "everything in its per-user place" everything_in_its_place
 check "the menu entry runs the installed app" menu_entry_runs_the_installed_app
 check "the installed vorlund-meter reports the version" meter_reports_the_version
@@ -70,16 +89,6 @@ check "the per-user VST3 and LV2 load and run in a host" \
   hosted_plugins_work "$HOME/.vst3/Vorlund.vst3" "$HOME/.lv2/Vorlund.lv2"
 check "the editor's manual search finds the per-user manual" manual_search_finds
 
-# The Standalone shows its face by its bare name and by its menu entry, from a
-# folder that holds no vorlund.
-standalone_face=$here/../editor/standalone-face.sh
-mkdir -p "$work/elsewhere"
-launch_path=$HOME/.local/bin
-mapfile -t menu_command < <(desktop_command "$HOME/.local/share/applications/vorlund.desktop")
-check "the per-user Standalone shows its face started by its bare name" \
-  standalone_face_when_started "$work/elsewhere" vorlund
-check "the per-user Standalone shows its face started by its menu entry" \
-  standalone_face_when_started "$work/elsewhere" "${menu_command[@]}"
 check "install.sh --user --uninstall leaves no file behind" uninstall_leaves_no_file
 check "after uninstalling, the manual search finds no manual" bash -c '! "$0" >/dev/null 2>&1' "$manual_probe"
 finish
