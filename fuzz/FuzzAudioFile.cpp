@@ -85,18 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size == 0)
         return 0;
 
-    // The first byte picks the name, the report and the way in; the rest is the file.
+    // The first byte, counted from '0' so that the seeds start with a digit,
+    // picks the name, the report, the way in and what is done with the
+    // loudness; the rest is the file.
+    const auto choice = static_cast<unsigned> ((data[0] + 256 - '0') % 256);
     constexpr std::array<const char*, 12> extensions{ { ".wav", ".aif", ".flac", ".mp3", ".m4a", ".ogg", ".opus",
                                                         ".mkv", ".mp4", ".mxf", ".ac3", ".ts" } };
-    const auto extension = extensions[data[0] % extensions.size()];
-    const bool json = (data[0] / extensions.size()) % 2 == 1;
-    const bool standardInput = (data[0] / (2 * extensions.size())) % 2 == 1;
-    // Inputs whose first byte is below 48 measure alone, as before this choice.
+    const auto extension = extensions[choice % extensions.size()];
+    const bool json = (choice / extensions.size()) % 2 == 1;
+    const bool standardInput = (choice / (2 * extensions.size())) % 2 == 1;
     constexpr std::array<std::array<const char*, 2>, 4> loudnessWriting{ { { nullptr, nullptr },
                                                                            { "--check-bext", nullptr },
                                                                            { "--write-bext", "--dry-run" },
                                                                            { "--tag=replaygain", "--dry-run" } } };
-    const auto& writing = loudnessWriting[(data[0] / (4 * extensions.size())) % loudnessWriting.size()];
+    const auto& writing = loudnessWriting[(choice / (4 * extensions.size())) % loudnessWriting.size()];
+    const bool writesLoudness = writing[0] != nullptr;
 
     std::string path = "-";
     std::istringstream in (std::string (reinterpret_cast<const char*> (data + 1), size - 1));
@@ -132,9 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         require (status == vorlund::analyzer::exitBadUsageOrInput,
                  "an unreadable file ended with status " + std::to_string (status));
         checkErrorLine (err.str(), path);
-        // The JSON report still lists the file, with its reason.
-        if (json)
-            checkMeasurement (out.str(), true);
+        // The JSON report still lists the file, with its reason. A file that
+        // was measured but whose bext could not be checked, or whose loudness
+        // could not be written, keeps its text report.
+        if (json || (writesLoudness && !out.str().empty()))
+            checkMeasurement (out.str(), json);
         else
             require (out.str().empty(), "an unreadable file printed a report:\n" + out.str());
     }

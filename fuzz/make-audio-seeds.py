@@ -18,10 +18,16 @@ import wave
 EXTENSIONS = [".wav", ".aif", ".flac", ".mp3", ".m4a", ".ogg", ".opus", ".mkv", ".mp4", ".mxf", ".ac3", ".ts"]
 
 
-def selector(extension, json=False, stdin=False):
-    """The first byte: extension index + 12 x --json + 24 x standard input,
-    from '0' on, so that plain seeds start with a digit."""
-    return bytes([ord("0") + EXTENSIONS.index(extension) + 12 * json + 24 * stdin])
+# What the target does with the loudness, in the order FuzzAudioFile.cpp keeps them.
+WRITING = [None, "--check-bext", "--write-bext --dry-run", "--tag=replaygain --dry-run"]
+
+
+def selector(extension, json=False, stdin=False, writing=None):
+    """The first byte: extension index + 12 x --json + 24 x standard input
+    + 48 x the loudness writing, from '0' on, so that plain seeds start with
+    a digit."""
+    return bytes([ord("0") + EXTENSIONS.index(extension) + 12 * json + 24 * stdin + 48 * WRITING.index(writing)])
+
 
 RATE = 48000
 
@@ -109,6 +115,27 @@ def flac(samples, channels, block=480):
     return out
 
 
+def riff_chunk(identifier, body):
+    return identifier + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+def bext(version, loudness=(0, 0, 0, 0, 0)):
+    """A bext chunk body: description, originator, reference, date, time,
+    time reference, version, UMID, the five loudness fields in hundredths,
+    the reserved bytes, and a line of coding history."""
+    fixed = (b"seed".ljust(256, b"\0") + b"vorlund".ljust(32, b"\0") + b"".ljust(32, b"\0") + b"2026-12-14"
+             + b"12:00:00" + struct.pack("<QH", 0, version) + b"\0" * 64 + struct.pack("<5h", *loudness)
+             + b"\0" * 180)
+    return fixed + b"A=PCM,F=48000,W=16,M=stereo\r\n"
+
+
+def wav_with_chunks(samples, channels, before_data, after_data=b""):
+    """A PCM WAV with the given chunks around its data chunk."""
+    fmt = struct.pack("<HHIIHH", 1, channels, RATE, RATE * channels * 2, channels * 2, 16)
+    body = b"WAVE" + riff_chunk(b"fmt ", fmt) + before_data + riff_chunk(b"data", pcm16(samples)) + after_data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
 def wav8(frames, rate):
     """8-bit mono, long enough (0.45 s) for an integrated loudness, yet small."""
     import io
@@ -157,6 +184,16 @@ def main(folder):
         "tone-stereo-json.aif": selector(".aif", json=True) + aiff(stereo, 2),
         "tone-mono.flac": selector(".flac") + flac(mono, 1),
         "tone-stereo-json.flac": selector(".flac", json=True) + flac(stereo, 2),
+        # The loudness a file carries: claims to check, and chunks around
+        # which the writing is planned.
+        "bext-v2-claims-check.wav": selector(".wav", writing="--check-bext")
+        + wav_with_chunks(stereo, 2, riff_chunk(b"bext", bext(2, (-2300, 120, -150, -1800, -2000)))),
+        "bext-v1-claims-check-json.wav": selector(".wav", json=True, writing="--check-bext")
+        + wav_with_chunks(stereo, 2, riff_chunk(b"bext", bext(1))),
+        "list-and-odd-chunk-write-bext.wav": selector(".wav", writing="--write-bext --dry-run")
+        + wav_with_chunks(mono, 1, riff_chunk(b"LIST", b"INFOINAM" + struct.pack("<I", 5) + b"tone\0\0"),
+                          riff_chunk(b"odd ", b"abc")),
+        "tone-stereo-tag.flac": selector(".flac", writing="--tag=replaygain --dry-run") + flac(stereo, 2),
     }
     if shutil.which("ffmpeg") is None:
         print("ffmpeg is missing: only the WAV, AIFF and FLAC seeds are written", file=sys.stderr)
@@ -168,6 +205,8 @@ def main(folder):
                 seeds["tone-stereo" + extension] = selector(extension) + encoded(source, extension)
             seeds["tone-stereo-json.m4a"] = selector(".m4a", json=True) + encoded(source, ".m4a")
             seeds["tone-stereo-stdin.ogg"] = selector(".ogg", stdin=True) + encoded(source, ".ogg")
+            seeds["tone-stereo-tag.opus"] = selector(".opus", writing="--tag=replaygain --dry-run") + encoded(
+                source, ".opus")
     for name, data in seeds.items():
         (folder / name).write_bytes(data)
 

@@ -44,9 +44,9 @@ protected:
         return file;
     }
 
-    juce::File flac (const juce::String& name, double level)
+    juce::File flac (const juce::String& name, double level, double seconds = 3.0)
     {
-        const auto audio = ProgrammeBuilder (rate, 2).sine (3.0, level, 997.0).build();
+        const auto audio = ProgrammeBuilder (rate, 2).sine (seconds, level, 997.0).build();
         return writeAudioFile (folder.path(), name, audio, rate, FileFormat::flac);
     }
 
@@ -110,20 +110,25 @@ TEST_F (LoudnessWriting, DryRunPrintsWhatWouldBeWrittenAndChangesNothing)
 {
     const auto wav = deliveryWav ("master");
     const auto song = flac ("song", -16.0);
+    // Too short for a gated block: loud, yet no integrated loudness to gain from.
+    const auto blip = flac ("blip", -16.0, 0.2);
     const auto wavBytes = loadBytes (wav);
     const auto flacBytes = loadBytes (song);
 
-    const auto outcome =
-        runMeterBinary ({ "--write-bext", "--tag", "replaygain", "--dry-run", pathOf (wav), pathOf (song) });
+    const auto outcome = runMeterBinary (
+        { "--write-bext", "--tag", "replaygain", "--dry-run", pathOf (wav), pathOf (song), pathOf (blip) });
     EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
     EXPECT_THAT (outcome.out, HasSubstr ("\nWould write (dry run: no file is changed)\n  " + pathOf (wav)
                                          + ": bext chunk added (version 2)\n    LoudnessValue          -23.00 LUFS\n"));
     EXPECT_THAT (outcome.out, HasSubstr ("  " + pathOf (song)
                                          + ": FLAC tags\n    REPLAYGAIN_TRACK_GAIN  -2.00 dB\n"
                                            "    REPLAYGAIN_TRACK_PEAK  0.158"));
+    EXPECT_THAT (outcome.out, HasSubstr ("  " + pathOf (blip)
+                                         + ": nothing written: no integrated loudness (silent, or under 0.4 s),"
+                                           " so no gain\n"));
     EXPECT_EQ (loadBytes (wav), wavBytes);
     EXPECT_EQ (loadBytes (song), flacBytes);
-    EXPECT_EQ (filesInFolder(), 2);
+    EXPECT_EQ (filesInFolder(), 3);
 }
 
 // A write that fails half way (here the file-size limit, as a full disk

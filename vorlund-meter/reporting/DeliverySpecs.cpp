@@ -104,7 +104,7 @@ juce::String formatSpecSection (const SpecVerdict& verdict, double integratedLuf
                                        + " dBTP: " + marginText (verdict.truePeak, "dB"));
 
     if (!verdict.hasSuggestedGain)
-        return text + line ("Suggested gain", "none: the programme is silent");
+        return text + line ("Suggested gain", "none: no integrated loudness (silent, or under 0.4 s)");
 
     auto gain = db (verdict.suggestedGainDb, true) + " dB";
     if (verdict.gainCappedByTruePeak)

@@ -119,7 +119,8 @@ juce::String formatWrittenSection (const std::vector<ReportEntry>& entries, bool
         {
             if (written.tags.empty())
             {
-                text << "  " << entry.name << ": nothing written: the programme is silent, so it has no gain\n";
+                text << "  " << entry.name
+                     << ": nothing written: no integrated loudness (silent, or under 0.4 s), so no gain\n";
                 continue;
             }
             text << "  " << entry.name << ": " << tagFamilyName (*written.tagFamily) << " tags\n";
