@@ -15,7 +15,7 @@
 #include "HostedPlugins.h"
 #include "MessageLoopMain.h"
 #include "MessageThread.h"
-#include "PlayingInstances.h"
+#include "PlayingProcessors.h"
 #include "ProcessTreeCpu.h"
 
 #include <chrono>
@@ -39,7 +39,7 @@ struct Options
     juce::String format = "VST3";
 };
 
-using vorlund::hosting::Instances;
+using Instances = std::vector<std::unique_ptr<juce::AudioPluginInstance>>;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -122,7 +122,7 @@ int run (const Options& options)
     double closedCpu = 0.0, closedMemory = 0.0, openCpu = 0.0, openMemory = 0.0;
     int late = 0;
     {
-        vorlund::hosting::PlayingInstances audio (instances, sampleRate, blockSize);
+        vorlund::test::PlayingProcessors audio (instances, sampleRate, blockSize);
         std::this_thread::sleep_for (1s);
         closedCpu = treeCpuPercent (options.seconds);
         closedMemory = treePssMegabytes();

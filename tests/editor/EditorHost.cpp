@@ -8,7 +8,7 @@
 //   vorlund_editor_host <plug-in bundle>
 #include "HostedPlugins.h"
 #include "MessageLoopMain.h"
-#include "PlayingAudio.h"
+#include "PlayingProcessors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,7 +38,7 @@ int main (int argc, char** argv)
     }
 
     plugin->prepareToPlay (sampleRate, blockSize);
-    auto audio = std::make_unique<vorlund::test::PlayingAudio> (*plugin, blockSize);
+    auto audio = std::make_unique<vorlund::test::PlayingProcessors> (*plugin, sampleRate, blockSize);
 
     auto window = vorlund::hosting::showEditor (*plugin, 0, 0);
     std::cout << "open" << std::endl;

@@ -1,5 +1,5 @@
 #include "MessageThread.h"
-#include "PlayingAudio.h"
+#include "PlayingProcessors.h"
 #include "PluginProcessor.h"
 #include "ProcessSession.h"
 
@@ -30,7 +30,7 @@ struct Instance
     {
         processor = onMessageThread ([] { return std::make_unique<VorlundProcessor>(); });
         processor->prepareToPlay (sampleRate, blockSize);
-        audio = std::make_unique<vorlund::test::PlayingAudio> (*processor, blockSize);
+        audio = std::make_unique<vorlund::test::PlayingProcessors> (*processor, sampleRate, blockSize);
     }
 
     ~Instance()
@@ -87,7 +87,7 @@ struct Instance
     }
 
     std::unique_ptr<VorlundProcessor> processor;
-    std::unique_ptr<vorlund::test::PlayingAudio> audio;
+    std::unique_ptr<vorlund::test::PlayingProcessors> audio;
     std::unique_ptr<juce::DocumentWindow> window;
     juce::WebBrowserComponent* web = nullptr;
 };
@@ -113,7 +113,7 @@ TEST (EditorLifecycle, OpensAndClosesFiftyTimesWhileAudioPlays)
         }
         instance.closeEditor();
     }
-    EXPECT_GT (instance.audio->blocksPlayed(), 0);
+    EXPECT_GT (instance.audio->periodsPlayed(), 0);
     expectNoWebViewProcessLeft();
 }
 
@@ -183,8 +183,8 @@ TEST (EditorLifecycle, EditorOpenAcrossReleaseAndPrepareAgain)
     instance.audio.reset();
     instance.processor->releaseResources();
     instance.processor->prepareToPlay (44100.0, 512);
-    instance.audio = std::make_unique<vorlund::test::PlayingAudio> (*instance.processor, 512);
-    ASSERT_TRUE (waitFor ([&instance] { return instance.audio->blocksPlayed() > 20; }));
+    instance.audio = std::make_unique<vorlund::test::PlayingProcessors> (*instance.processor, 44100.0, 512);
+    ASSERT_TRUE (waitFor ([&instance] { return instance.audio->periodsPlayed() > 20; }));
     ASSERT_TRUE (instance.pageShows());
 
     instance.closeEditor();

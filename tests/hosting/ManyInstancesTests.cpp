@@ -5,7 +5,7 @@
 #include "FaceOnScreen.h"
 #include "HostedPlugins.h"
 #include "MessageThread.h"
-#include "PlayingInstances.h"
+#include "PlayingProcessors.h"
 #include "ProcessSession.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::string joined (const std::vector<std::string>& names)
     return text;
 }
 
-using vorlund::hosting::Instances;
+using Instances = std::vector<std::unique_ptr<juce::AudioPluginInstance>>;
 
 TEST (ManyInstances, ThirtyTwoPlayingWithFourEditorsOpenLeaveNothingBehind)
 {
@@ -59,7 +59,7 @@ TEST (ManyInstances, ThirtyTwoPlayingWithFourEditorsOpenLeaveNothingBehind)
     }
 
     {
-        vorlund::hosting::PlayingInstances audio (instances, sampleRate, blockSize);
+        vorlund::test::PlayingProcessors audio (instances, sampleRate, blockSize);
         std::vector<std::unique_ptr<juce::DocumentWindow>> windows;
         for (int i = 0; i < editorCount; ++i)
         {

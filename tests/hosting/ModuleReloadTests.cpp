@@ -6,7 +6,7 @@
 #include "FaceOnScreen.h"
 #include "HostedPlugins.h"
 #include "MessageThread.h"
-#include "PlayingAudio.h"
+#include "PlayingProcessors.h"
 #include "ProcessSession.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST_P (ModuleReload, TenTimesInOneProcessWithItsEditorOpenWhileAudioPlays)
         ASSERT_NE (plugin, nullptr) << "cycle " << cycle << ": " << error;
         plugin->prepareToPlay (sampleRate, blockSize);
         {
-            vorlund::test::PlayingAudio audio (*plugin, blockSize);
+            vorlund::test::PlayingProcessors audio (*plugin, sampleRate, blockSize);
             auto window = onMessageThread ([&plugin] { return vorlund::hosting::showEditor (*plugin, 0, 0); });
             const auto windowId = onMessageThread ([&window] { return vorlund::hosting::nativeWindowOf (*window); });
 
@@ -69,7 +69,7 @@ TEST_P (ModuleReload, TenTimesInOneProcessWithItsEditorOpenWhileAudioPlays)
                 90s);
             EXPECT_TRUE (shows) << "cycle " << cycle << ": no meter face in the editor (surface "
                                 << (seen ? seen->surface : -1.0) << ", accent " << (seen ? seen->accent : -1.0) << ")";
-            EXPECT_GT (audio.blocksPlayed(), 0);
+            EXPECT_GT (audio.periodsPlayed(), 0);
 
             onMessageThread (
                 [&window]
