@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using vorlund::test::onMessageThread;
 using vorlund::test::waitFor;
 
+#if !VORLUND_LIBRARIES_STAY_LOADED
 // Whether a library from the bundle is mapped into this process.
 bool bundleIsLoaded (const juce::String& format)
 {
@@ -31,6 +32,7 @@ bool bundleIsLoaded (const juce::String& format)
             return true;
     return false;
 }
+#endif
 
 class ModuleReload : public ::testing::TestWithParam<const char*>
 {
