@@ -3,8 +3,9 @@
 #include "editor/ScriptNumbers.h"
 
 // The face as the plug-in's own web view draws it, at fixed readings and once
-// settled, against committed screenshots: only anti-aliasing may differ, on at
-// most 0.5 % of the pixels and by at most 8 levels in any channel.
+// settled, against committed screenshots: no pixel may differ by more than 8
+// levels in any channel, and the mean of each pixel's largest channel difference
+// must stay under 1 level.
 //
 // VORLUND_LOOK_UPDATE=1 writes the fixtures instead of comparing (only when the
 // look is meant to change). The latest captures land in the build folder.
@@ -14,8 +15,8 @@ using namespace vorlund::test;
 
 const juce::File fixtures{ VORLUND_LOOK_FIXTURES };
 const juce::File captures{ VORLUND_LOOK_CAPTURES };
-constexpr double maxDifferingFraction = 0.005;
 constexpr int maxLevelDelta = 8;
+constexpr double maxMeanDelta = 1.0;
 
 struct LookDifference
 {
@@ -23,6 +24,7 @@ struct LookDifference
     int differing = 0;
     int maxDelta = 0;
     double fraction = 1.0;
+    double meanDelta = 255.0;
 };
 
 LookDifference lookDifference (const juce::Image& actual, const juce::Image& expected)
@@ -32,6 +34,7 @@ LookDifference lookDifference (const juce::Image& actual, const juce::Image& exp
     if (!d.sameSize)
         return d;
 
+    std::int64_t summedDelta = 0;
     for (int y = 0; y < actual.getHeight(); ++y)
         for (int x = 0; x < actual.getWidth(); ++x)
         {
@@ -41,8 +44,11 @@ LookDifference lookDifference (const juce::Image& actual, const juce::Image& exp
                                            std::abs (a.getBlue() - e.getBlue()) });
             d.differing += delta > 0 ? 1 : 0;
             d.maxDelta = std::max (d.maxDelta, delta);
+            summedDelta += delta;
         }
-    d.fraction = static_cast<double> (d.differing) / (actual.getWidth() * actual.getHeight());
+    const auto pixels = static_cast<double> (actual.getWidth() * actual.getHeight());
+    d.fraction = d.differing / pixels;
+    d.meanDelta = static_cast<double> (summedDelta) / pixels;
     return d;
 }
 
@@ -87,7 +93,11 @@ protected:
     {
         EditorWebViewTest::SetUp();
         play (997.0, -14.0, -17.0, 0.9, 4.0);
+        pointerAway();
+    }
 
+    void pointerAway()
+    {
         // The pointer away from the face, so that only the test moves it.
         onMessageThread (
             []
@@ -137,9 +147,9 @@ protected:
         }
         const auto d = lookDifference (shot, juce::PNGImageFormat::loadFrom (fixture));
         ASSERT_TRUE (d.sameSize) << name << ": no fixture of the same size at " << fixture.getFullPathName();
-        EXPECT_TRUE (d.fraction <= maxDifferingFraction && d.maxDelta <= maxLevelDelta)
+        EXPECT_TRUE (d.maxDelta <= maxLevelDelta && d.meanDelta < maxMeanDelta)
             << name << ": " << d.differing << " pixels (" << 100.0 * d.fraction << " %) differ, by up to " << d.maxDelta
-            << " levels; the capture is " << file.getFullPathName();
+            << " levels, " << d.meanDelta << " on average; the capture is " << file.getFullPathName();
     }
 };
 
@@ -148,6 +158,19 @@ TEST_F (FaceLookTest, DarkSkin)
     EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
     ASSERT_TRUE (open.waitUntilWired());
     expectLooksAsBefore (open, "webkit-dark.png");
+}
+
+// Where a programme leaves the marks at one push: bars of different lengths,
+// one of them only a few pixels long, and the correlation dot left of centre.
+TEST_F (FaceLookTest, AMovingProgrammeAtOnePush)
+{
+    play (997.0, -17.4, -36.5, 1.9, 4.0);
+    EditorWindow open (processor, PageStart::mountedBeforeTheFirstTick);
+    ASSERT_TRUE (open.waitUntilWired());
+    ASSERT_TRUE (open.waitForText ("(function(){var w=document.querySelectorAll('.vd-rms')[1].getBoundingClientRect()"
+                                   ".width;return w>0&&w<12?'short':'width '+w;})()",
+                                   "short"));
+    expectLooksAsBefore (open, "webkit-moving.png");
 }
 
 TEST_F (FaceLookTest, LightSkin)

@@ -327,6 +327,21 @@ describe('the look stays', () => {
     };
     await assertLooksAsBefore(shot(show), 'chromium-midside-solo-tooltip.png');
   });
+
+  // Where a programme leaves the marks at one push: bars of different lengths, one of
+  // them only a few pixels long, markers apart from them, the dot left of centre, and
+  // the deviation in its brightest band.
+  test('a moving programme at one push', async () => {
+    const show = async (page) => {
+      await push(page, "HV.setMeter('L',-20.4,-9.7);HV.setMeter('R',-39.5,-31.2);HV.setCorr(-0.35);HV.setLufs(-19.4,-20.2,-21.6);HV.setTruePeak(-9.1,-3.2,0)");
+      await page.mouse.move(1150, 600);
+      await finishTransitions(page);
+      const g = await page.evaluate(() => [...document.querySelectorAll('.vd-rms')].map((b) => b.getBoundingClientRect().width));
+      assert.ok(g[1] > 0 && g[1] < 12, `a short bar: ${g}`);
+      assert.equal((await readFace(page)).devColor, hexToRgb('#F4C0D1'));
+    };
+    await assertLooksAsBefore(shot(show), 'chromium-moving.png');
+  });
 });
 
 // A state the look fixtures do not cover, saved for a person (and the manual) to look at.

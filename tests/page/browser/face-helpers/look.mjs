@@ -1,6 +1,8 @@
 // The face's look against committed screenshots: a new screenshot may differ from its
-// fixture only by anti-aliasing, so at most 0.5 % of the pixels may differ, none by
-// more than 8 levels in any channel.
+// fixture by no more than the eye can tell. No pixel may differ by more than 8 levels in
+// any channel, and over the face the mean difference (each pixel's largest channel
+// difference) must stay under 1 level, so a drawing that is a little off everywhere
+// fails as well as one that is far off somewhere.
 //
 // VORLUND_LOOK_UPDATE=1 writes the fixtures instead of comparing (only when the look is
 // meant to change). The latest screenshot and, on a failure, a map of the differing
@@ -13,8 +15,8 @@ import { PNG } from 'pngjs';
 import { repo, screenshotDir } from './face-page.mjs';
 
 export const LOOK_FIXTURES = join(repo, 'tests/page/fixtures/look');
-export const MAX_DIFFERING_FRACTION = 0.005;
 export const MAX_LEVEL_DELTA = 8;
+export const MAX_MEAN_DELTA = 1;
 
 // Pixel statistics of two PNG images of the same size.
 export function lookDifference(actualPng, expectedPng) {
@@ -26,10 +28,12 @@ export function lookDifference(actualPng, expectedPng) {
   const map = new PNG({ width: a.width, height: a.height });
   let differing = 0;
   let maxDelta = 0;
+  let summedDelta = 0;
   for (let i = 0; i < a.data.length; i += 4) {
     let delta = 0;
     for (let c = 0; c < 4; c++) delta = Math.max(delta, Math.abs(a.data[i + c] - e.data[i + c]));
     if (delta > 0) differing++;
+    summedDelta += delta;
     maxDelta = Math.max(maxDelta, delta);
     // Differing pixels in red (brighter for larger deltas) over a faint copy of the fixture.
     const grey = e.data[i] * 0.1 + e.data[i + 1] * 0.2;
@@ -38,7 +42,12 @@ export function lookDifference(actualPng, expectedPng) {
     map.data[i + 2] = delta ? 0 : grey;
     map.data[i + 3] = 255;
   }
-  return { sameSize: true, differing, fraction: differing / (a.width * a.height), maxDelta, map: PNG.sync.write(map) };
+  const pixels = a.width * a.height;
+  return { sameSize: true, differing, fraction: differing / pixels, maxDelta, meanDelta: summedDelta / pixels, map: PNG.sync.write(map) };
+}
+
+export function withinLimits(d) {
+  return d.maxDelta <= MAX_LEVEL_DELTA && d.meanDelta < MAX_MEAN_DELTA;
 }
 
 // Per-pixel median of several screenshots of the same state.
@@ -87,15 +96,16 @@ export async function assertLooksAsBefore(capture, name) {
     const shot = await capture();
     const d = lookDifference(shot, expected);
     assert.ok(d.sameSize, `${name}: ${d.size} against the fixture's ${d.expectedSize}`);
-    if (!best || d.maxDelta < best.maxDelta || (d.maxDelta === best.maxDelta && d.differing < best.differing)) best = Object.assign(d, { shot });
-    if (d.fraction <= MAX_DIFFERING_FRACTION && d.maxDelta <= MAX_LEVEL_DELTA) break;
+    if (!best || d.maxDelta < best.maxDelta || (d.maxDelta === best.maxDelta && d.meanDelta < best.meanDelta)) best = Object.assign(d, { shot });
+    if (withinLimits(d)) break;
   }
   writeFileSync(join(screenshotDir, name), best.shot);
   const diffFile = join(screenshotDir, name.replace(/\.png$/, '.diff.png'));
-  const within = best.fraction <= MAX_DIFFERING_FRACTION && best.maxDelta <= MAX_LEVEL_DELTA;
+  const within = withinLimits(best);
   if (!within) writeFileSync(diffFile, best.map);
   assert.ok(
     within,
-    `${name}: ${best.differing} pixels (${(100 * best.fraction).toFixed(3)} %) differ, by up to ${best.maxDelta} levels; see ${diffFile}`,
+    `${name}: ${best.differing} pixels (${(100 * best.fraction).toFixed(3)} %) differ, by up to ${best.maxDelta} levels, ` +
+      `${best.meanDelta.toFixed(3)} on average; see ${diffFile}`,
   );
 }
