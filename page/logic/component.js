@@ -55,6 +55,7 @@ class Component extends DCLogic {
     this.hosted = false; // the editor's wiring has run: no demo from then on
     this.timer = null;
     this.live = liveWriter(this);
+    this.shades = shadeDrawer();
     this._onMove = (e) => this.trackTip(e);
     this._onLeave = () => this.setState({ tipKey: null });
   }
@@ -72,12 +73,14 @@ class Component extends DCLogic {
     this.wasOver = false;
     this.fedAt = 0;
     this.live.rendered();
+    this.shades.update(this._root);
     installBridge(this);
     this.timer = setInterval(() => this.tick(), 33);
   }
 
   componentDidUpdate() {
     this.live.rendered();
+    this.shades.update(this._root);
   }
 
   componentWillUnmount() {

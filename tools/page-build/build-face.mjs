@@ -18,7 +18,7 @@ export const DEFAULT_OUT = join(repo, 'build/page/Vorlund embed.html');
 
 // Logic files in the order they are joined into the one logic script; later files
 // use the names declared by earlier ones.
-const LOGIC_FILES = ['constants.js', 'levels.js', 'view.js', 'live.js', 'bridge.js', 'demo.js', 'tooltips.js', 'component.js'];
+const LOGIC_FILES = ['constants.js', 'levels.js', 'view.js', 'live.js', 'shades.js', 'bridge.js', 'demo.js', 'tooltips.js', 'component.js'];
 
 // Reported to a framing editor only; its presence keeps the runtime from stretching
 // the page over the whole window.

@@ -1,0 +1,71 @@
+// The blurred shadows drawn once as images: which parts have them, what stays a CSS
+// shadow, and the images following a part that changes size. That they look as the
+// CSS shadows did is the look fixtures' job (face-look.test.mjs).
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { finishTransitions, openFace, push } from './face-helpers/face-page.mjs';
+
+let face;
+before(async () => {
+  face = await openFace();
+});
+after(async () => {
+  await face?.close();
+});
+
+// Each part's own box-shadow, its ::before image (and that image's size in pixels), and
+// its size on the face.
+async function shades() {
+  return face.page.evaluate(async () => {
+    const size = (url) =>
+      new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+        image.onerror = () => resolve(null);
+        image.src = url;
+      });
+    const out = {};
+    for (const sel of ['.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak']) {
+      const el = document.querySelector(sel);
+      const before = getComputedStyle(el, '::before');
+      const url = /^url\("?(data:image\/png[^")]*)"?\)$/.exec(before.backgroundImage);
+      const box = el.getBoundingClientRect();
+      out[sel] = {
+        shadow: getComputedStyle(el).boxShadow,
+        beforeShadow: before.boxShadow,
+        image: url ? await size(url[1]) : null,
+        box: [box.width, box.height],
+      };
+    }
+    return out;
+  });
+}
+
+test('the blurred shadows are images, the unblurred ring and the peak glow stay CSS', async () => {
+  const s = await shades();
+  for (const sel of ['.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot']) {
+    assert.equal(s[sel].shadow, 'none', `${sel} casts no CSS shadow`);
+    assert.ok(s[sel].image, `${sel} has its shadow image`);
+  }
+  // Inset shadows: the image covers the part, the 1 px ring is drawn over it.
+  assert.deepEqual(s['.vd-glass'].image, s['.vd-glass'].box);
+  assert.equal(s['.vd-glass'].beforeShadow, 'rgb(5, 5, 5) 0px 0px 0px 1px inset');
+  assert.equal(s['.vd-corr-groove'].beforeShadow, 'none');
+  // Outer glows: the image reaches past the part by the blur on every side.
+  const [dotW, dotH] = s['.vd-corr-dot'].image;
+  assert.ok(dotW === dotH && dotW >= 10 + 2 * 12, `the dot's glow image: ${dotW} x ${dotH}`);
+  assert.match(s['.vd-peak'].shadow, /10px/);
+  assert.equal(s['.vd-peak'].image, null);
+});
+
+test('a part that changes size gets an image of its new size', async () => {
+  const stereo = await shades();
+  await push(face.page, "HV.setParam('encoding','Mono')");
+  await finishTransitions(face.page);
+  const mono = await shades();
+  assert.ok(mono['.vd-glass'].box[1] < stereo['.vd-glass'].box[1], 'one track makes the glass lower');
+  assert.deepEqual(mono['.vd-glass'].image, mono['.vd-glass'].box);
+  await push(face.page, "HV.setParam('encoding','Stereo')");
+  await finishTransitions(face.page);
+  assert.deepEqual((await shades())['.vd-glass'].image, stereo['.vd-glass'].box);
+});
