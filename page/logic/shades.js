@@ -54,8 +54,8 @@ function cornerRadius(style, width, height) {
   return corners[0].endsWith("%") ? (value / 100) * Math.min(width, height) : value;
 }
 
-// Casts `layers` (bottom first) of a shape traced by `trace(ctx, spread)` onto a canvas
-// of width x height CSS px, the shape's origin at (left, top).
+// Casts `layers` (bottom first) of the shape `trace(ctx, spread, layer)` outlines, in
+// CSS px from the canvas' corner, onto a canvas of width x height CSS px.
 function castShadows(width, height, layers, trace) {
   const scale = window.devicePixelRatio || 1;
   const canvas = document.createElement("canvas");
@@ -154,7 +154,8 @@ function drawPart(part, el) {
   const sel = `:root ${part.selector}`;
   const rules = [];
   if (radius !== null && width > 0 && height > 0) {
-    const insetUrl = part.inset.length && insetImage(width, height, Math.max(0, radius - borders[0]), part.inset);
+    const innerRadius = Math.max(0, radius - borders[0]);
+    const insetUrl = part.inset.length && insetImage(width, height, innerRadius, part.inset);
     const margin = part.outer.length ? outerMargin(part.outer) : 0;
     const outerUrl = part.outer.length && outerImage(box.width, box.height, radius, part.outer, margin);
     if (insetUrl || outerUrl) {
@@ -165,7 +166,7 @@ function drawPart(part, el) {
       rules.push(`${sel}{box-shadow:${part.kept.join(",") || "none"};${stacking}}`);
       if (insetUrl) {
         rules.push(
-          `${sel}::before{content:"";position:absolute;left:0;top:0;right:0;bottom:0;border-radius:inherit;` +
+          `${sel}::before{content:"";position:absolute;left:0;top:0;right:0;bottom:0;border-radius:${px(innerRadius)};` +
             `z-index:-1;pointer-events:none;background:url(${insetUrl}) 0 0/100% 100% no-repeat;` +
             `box-shadow:${part.insetKept.join(",") || "none"}}`,
         );
@@ -191,7 +192,7 @@ function shadeDrawer() {
   return {
     // After a render: casts the shadows of parts seen for the first time or at a new size.
     update(root) {
-      if (!root || !root.isConnected || typeof document.createElement("canvas").getContext !== "function") return;
+      if (!root || !root.isConnected) return;
       let changed = false;
       for (const selector of SHADED_PARTS) {
         const el = root.querySelector(selector);
