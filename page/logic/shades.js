@@ -6,11 +6,14 @@
 // the same way stays a CSS shadow.
 
 // Inset shadows become a ::before under the element's content, with its unblurred inset
-// shadows on top; outer ones a ::before of the element's size plus the blur, with the
-// element's own box left clear as CSS leaves it. The peak marker keeps its CSS glow:
-// around its 3 px rounded ends WebKit blends the glow into the marker's rim 8 to 10
-// levels brighter than an image of the same glow, wherever the image clears the box.
-const SHADED_PARTS = [".vd-glass", ".vd-target", ".vd-groove-shade", ".vd-corr-groove", ".vd-ref", ".vd-corr-dot"];
+// shadows on top; outer ones a ::before of the element's size plus the blur, under the
+// element's background moved to a ::after, with the box left clear as the engine leaves it.
+const SHADED_PARTS = [".vd-glass", ".vd-target", ".vd-groove-shade", ".vd-corr-groove", ".vd-ref", ".vd-peak", ".vd-corr-dot"];
+
+// WebKit clips a box's outer shadow out 1 px inside the box when its background colour is
+// opaque (against seams at rounded corners), so the shadow shows in the box's
+// anti-aliased rim; Blink clips at the box's edge.
+const CLEARS_OPAQUE_BOX_INSIDE = /AppleWebKit/.test(navigator.userAgent) && !/Chrom(e|ium)\//.test(navigator.userAgent);
 
 // The shape is traced this far left of the canvas, so that only its shadow lands on it.
 const OFF_CANVAS = 4096;
@@ -95,18 +98,21 @@ function outerMargin(layers) {
   return Math.ceil(Math.max(...layers.map((l) => Math.max(Math.abs(l.x), Math.abs(l.y)) + Math.max(0, l.spread) + 1.5 * l.blur))) + 2;
 }
 
-function outerImage(width, height, radius, layers, margin) {
+function outerImage(width, height, radius, layers, margin, clearInset) {
   const cast = castShadows(width + 2 * margin, height + 2 * margin, layers, (ctx, spread) => {
     ctx.roundRect(margin - spread, margin - spread, width + 2 * spread, height + 2 * spread, radius > 0 ? radius + spread : 0);
   });
   if (!cast) return null;
   const { ctx, scale, canvas } = cast;
-  ctx.setTransform(scale, 0, 0, scale, 0, 0);
-  ctx.globalCompositeOperation = "destination-out";
-  ctx.fillStyle = "#000";
-  ctx.beginPath();
-  ctx.roundRect(margin, margin, width, height, radius);
-  ctx.fill();
+  const [clearWidth, clearHeight] = [width - 2 * clearInset, height - 2 * clearInset];
+  if (clearWidth > 0 && clearHeight > 0) {
+    ctx.setTransform(scale, 0, 0, scale, 0, 0);
+    ctx.globalCompositeOperation = "destination-out";
+    ctx.fillStyle = "#000";
+    ctx.beginPath();
+    ctx.roundRect(margin + clearInset, margin + clearInset, clearWidth, clearHeight, Math.max(0, radius - clearInset));
+    ctx.fill();
+  }
   return canvas.toDataURL("image/png");
 }
 
@@ -126,7 +132,12 @@ function readPart(selector, el) {
   const firstBlurredInset = inset.findIndex(blurred);
   const beforeFree = /^(none|normal)$/.test(getComputedStyle(el, "::before").content);
   const insetImaged = beforeFree && firstBlurredInset >= 0 && inset.slice(firstBlurredInset).every(blurred);
-  const outerImaged = beforeFree && !insetImaged && outer.length > 0 && style.position !== "static";
+  // An outer glow goes under the box as the engine paints it, so the box's background
+  // moves up to a ::after over the glow: that needs the ::after, and no border or inset
+  // shadow that the moved background would cover.
+  const afterFree = /^(none|normal)$/.test(getComputedStyle(el, "::after").content);
+  const borderless = ["Left", "Right", "Top", "Bottom"].every((side) => !parseFloat(style[`border${side}Width`]));
+  const outerImaged = beforeFree && afterFree && borderless && inset.length === 0 && outer.length > 0 && style.position !== "static";
   if (!insetImaged && !outerImaged) return null;
   return {
     selector,
@@ -134,6 +145,10 @@ function readPart(selector, el) {
     insetKept: insetImaged ? inset.slice(0, firstBlurredInset).map((l) => l.text) : [],
     outer: outerImaged ? outer.slice().reverse() : [],
     kept: layers.filter((l) => (l.inset ? !insetImaged : !outerImaged)).map((l) => l.text),
+    opaque: /^rgb\(/.test(style.backgroundColor),
+    body:
+      `background-color:${style.backgroundColor};background-image:${style.backgroundImage};` +
+      `background-size:${style.backgroundSize};background-position:${style.backgroundPosition};background-repeat:${style.backgroundRepeat}`,
     positioned: style.position !== "static",
     stacked: style.zIndex !== "auto",
     drawnFor: "",
@@ -157,13 +172,14 @@ function drawPart(part, el) {
     const innerRadius = Math.max(0, radius - borders[0]);
     const insetUrl = part.inset.length && insetImage(width, height, innerRadius, part.inset);
     const margin = part.outer.length ? outerMargin(part.outer) : 0;
-    const outerUrl = part.outer.length && outerImage(box.width, box.height, radius, part.outer, margin);
+    const outerUrl = part.outer.length && outerImage(box.width, box.height, radius, part.outer, margin, CLEARS_OPAQUE_BOX_INSIDE && part.opaque ? 1 : 0);
     if (insetUrl || outerUrl) {
       // An inset shadow goes on a ::before under the content, the element made its
       // stacking context; drawn as a background layer instead, the anti-aliased rim of
       // a rounded corner would come out lighter than the shadow CSS clips on its own.
       const stacking = insetUrl ? `${part.positioned ? "" : "position:relative;"}${part.stacked ? "" : "z-index:0;"}` : "";
-      rules.push(`${sel}{box-shadow:${part.kept.join(",") || "none"};${stacking}}`);
+      const ownBackground = outerUrl ? "background:none;" : "";
+      rules.push(`${sel}{box-shadow:${part.kept.join(",") || "none"};${stacking}${ownBackground}}`);
       if (insetUrl) {
         rules.push(
           `${sel}::before{content:"";position:absolute;left:0;top:0;right:0;bottom:0;border-radius:${px(innerRadius)};` +
@@ -177,6 +193,8 @@ function drawPart(part, el) {
             `left:${px(-margin - borders[0])};top:${px(-margin - borders[2])};` +
             `width:${px(box.width + 2 * margin)};height:${px(box.height + 2 * margin)};` +
             `background:url(${outerUrl}) 0 0/100% 100% no-repeat}`,
+          `${sel}::after{content:"";position:absolute;pointer-events:none;left:0;top:0;right:0;bottom:0;` +
+            `border-radius:inherit;${part.body}}`,
         );
       }
     }

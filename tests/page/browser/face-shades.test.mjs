@@ -13,8 +13,8 @@ after(async () => {
   await face?.close();
 });
 
-// Each part's own box-shadow, its ::before image (and that image's size in pixels), and
-// its size on the face.
+// Each part's own box-shadow and background, its ::before image (and that image's size
+// in pixels), its ::after's background, and its size on the face.
 async function shades() {
   return face.page.evaluate(async () => {
     const size = (url) =>
@@ -34,6 +34,9 @@ async function shades() {
         shadow: getComputedStyle(el).boxShadow,
         beforeShadow: before.boxShadow,
         image: url ? await size(url[1]) : null,
+        background: getComputedStyle(el).backgroundColor,
+        afterBackground: getComputedStyle(el, '::after').backgroundColor,
+        afterImage: getComputedStyle(el, '::after').backgroundImage,
         box: [box.width, box.height],
       };
     }
@@ -41,9 +44,9 @@ async function shades() {
   });
 }
 
-test('the blurred shadows are images, the unblurred ring and the peak glow stay CSS', async () => {
+test('the blurred shadows are images, the unblurred ring stays CSS', async () => {
   const s = await shades();
-  for (const sel of ['.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot']) {
+  for (const sel of ['.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak']) {
     assert.equal(s[sel].shadow, 'none', `${sel} casts no CSS shadow`);
     assert.ok(s[sel].image, `${sel} has its shadow image`);
   }
@@ -51,11 +54,13 @@ test('the blurred shadows are images, the unblurred ring and the peak glow stay 
   assert.deepEqual(s['.vd-glass'].image, s['.vd-glass'].box);
   assert.equal(s['.vd-glass'].beforeShadow, 'rgb(5, 5, 5) 0px 0px 0px 1px inset');
   assert.equal(s['.vd-corr-groove'].beforeShadow, 'none');
-  // Outer glows: the image reaches past the part by the blur on every side.
+  // Outer glows: the image reaches past the part by the blur on every side, and the
+  // part's own look is drawn over it.
   const [dotW, dotH] = s['.vd-corr-dot'].image;
   assert.ok(dotW === dotH && dotW >= 10 + 2 * 12, `the dot's glow image: ${dotW} x ${dotH}`);
-  assert.match(s['.vd-peak'].shadow, /10px/);
-  assert.equal(s['.vd-peak'].image, null);
+  assert.equal(s['.vd-peak'].background, 'rgba(0, 0, 0, 0)');
+  assert.equal(s['.vd-peak'].afterBackground, 'rgb(227, 227, 227)');
+  assert.match(s['.vd-corr-dot'].afterImage, /^radial-gradient/);
 });
 
 test('a part that changes size gets an image of its new size', async () => {
