@@ -146,6 +146,7 @@ function readPart(selector, el) {
     outer: outerImaged ? outer.slice().reverse() : [],
     kept: layers.filter((l) => (l.inset ? !insetImaged : !outerImaged)).map((l) => l.text),
     opaque: /^rgb\(/.test(style.backgroundColor),
+    // Taken as it is now: the marks' colours belong to the palette both skins share.
     body:
       `background-color:${style.backgroundColor};background-image:${style.backgroundImage};` +
       `background-size:${style.backgroundSize};background-position:${style.backgroundPosition};background-repeat:${style.backgroundRepeat}`,
