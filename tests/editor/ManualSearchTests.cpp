@@ -48,9 +48,12 @@ protected:
             folders, "Vorlund", [this] (const juce::File& f) { opened.add (f); }, errors);
     }
 
+    // Named uniquely, not merely absent: tests run two at a time, and two processes
+    // would otherwise pick the same free name and delete each other's folders.
     static juce::File freshFolder (const char* name)
     {
-        return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, {}, false);
+        return juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile (juce::String (name) + "-" + juce::Uuid().toString());
     }
 
     const manual::Folders folders{ freshFolder ("vorlund-machine-data"), freshFolder ("vorlund-user-data"),
