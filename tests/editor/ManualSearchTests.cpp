@@ -1,3 +1,4 @@
+#include "TestSignals.h"
 #include "editor/ManualSearch.h"
 
 #include <gtest/gtest.h>
@@ -48,20 +49,15 @@ protected:
             folders, "Vorlund", [this] (const juce::File& f) { opened.add (f); }, errors);
     }
 
-    // Named uniquely, not merely absent: tests run two at a time, and two processes
-    // would otherwise pick the same free name and delete each other's folders.
-    static juce::File freshFolder (const char* name)
-    {
-        return juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getChildFile (juce::String (name) + "-" + juce::Uuid().toString());
-    }
-
-    const manual::Folders folders{ freshFolder ("vorlund-machine-data"), freshFolder ("vorlund-user-data"),
-                                   freshFolder ("vorlund-package-docs") };
+    // Inside a folder of this test's own: tests run two at a time.
+    const vorlund::test::TemporaryFolder scratch;
+    const manual::Folders folders{ scratch.path().getChildFile ("machine-data"),
+                                   scratch.path().getChildFile ("user-data"),
+                                   scratch.path().getChildFile ("package-docs") };
     juce::Array<juce::File> opened;
     std::ostringstream errors;
 
-    void TearDown() override
+    void removeInstalled() const
     {
         for (const auto& folder : { folders.machineData, folders.userData, folders.packageDocs })
             folder.deleteRecursively();
@@ -91,7 +87,7 @@ TEST_F (ManualSearchTest, MachineWideThenPerUserThenPackageDocumentation)
     };
     for (const auto& c : cases)
     {
-        TearDown();
+        removeInstalled();
         for (auto place : c.installed)
             install (place);
         opened.clear();
