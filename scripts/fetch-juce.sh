@@ -54,13 +54,14 @@ extract_source() {
 
 # juceaide, JUCE's build helper, built once beside the tree for every build
 # folder of every clone (JUCE_PREBUILT_JUCEAIDE; without it, each build folder
-# would build its own while configuring). Unoptimised and without debug
-# information: it only writes a few generated files.
+# would build its own while configuring). Unoptimised, without debug
+# information and without the icon commands, which only Apple and Windows
+# bundles use: it only writes a few generated files.
 build_juceaide() {
   local tree=$1 tools
   tools=$(mktemp -d)
   CCACHE_DIR=${CCACHE_DIR:-$cache/ccache} CCACHE_NOHASHDIR=true \
-    cmake -S "$tree" -B "$tools" -G Ninja -DJUCE_BUILD_HELPER_TOOLS=ON \
+    cmake -S "$tree" -B "$tools" -G Ninja -DJUCE_BUILD_HELPER_TOOLS=ON -DJUCEAIDE_WITHOUT_ICONS=ON \
       -DCMAKE_BUILD_TYPE=Quick -DCMAKE_C_FLAGS_QUICK=-O0 -DCMAKE_CXX_FLAGS_QUICK=-O0 \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
   CCACHE_DIR=${CCACHE_DIR:-$cache/ccache} CCACHE_NOHASHDIR=true \
