@@ -26,9 +26,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(cat "$work/display")
 
+# Windows are placed once openbox manages the screen, which it announces on
+# the root window.
 openbox >"$work/openbox.log" 2>&1 &
 wmpid=$!
-sleep 1
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+for _ in $(seq 300); do managed && break; sleep 0.1; done
+managed || { cat "$work/openbox.log" >&2; exit 1; }
 
 HOME=$work VORLUND_XSERVER_PID=$xpid setsid "$@" &
 group=$!
