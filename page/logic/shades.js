@@ -118,6 +118,9 @@ function outerImage(width, height, radius, layers, margin, clearInset) {
 
 const px = (v) => `${+v.toFixed(3)}px`;
 
+// Border widths in px: left, right, top, bottom.
+const borderWidths = (style) => ["Left", "Right", "Top", "Bottom"].map((side) => parseFloat(style[`border${side}Width`]) || 0);
+
 // What a part's blurred shadows can become, read once from its declared style: the
 // declared values are the look, and once the sheet is in place the computed ones are not.
 function readPart(selector, el) {
@@ -136,7 +139,7 @@ function readPart(selector, el) {
   // moves up to a ::after over the glow: that needs the ::after, and no border or inset
   // shadow that the moved background would cover.
   const afterFree = /^(none|normal)$/.test(getComputedStyle(el, "::after").content);
-  const borderless = ["Left", "Right", "Top", "Bottom"].every((side) => !parseFloat(style[`border${side}Width`]));
+  const borderless = borderWidths(style).every((width) => width === 0);
   const outerImaged = beforeFree && afterFree && borderless && inset.length === 0 && outer.length > 0 && style.position !== "static";
   if (!insetImaged && !outerImaged) return null;
   return {
@@ -160,7 +163,7 @@ function readPart(selector, el) {
 function drawPart(part, el) {
   const style = getComputedStyle(el);
   const box = el.getBoundingClientRect();
-  const borders = ["Left", "Right", "Top", "Bottom"].map((side) => parseFloat(style[`border${side}Width`]) || 0);
+  const borders = borderWidths(style);
   const width = box.width - borders[0] - borders[1];
   const height = box.height - borders[2] - borders[3];
   const key = `${width}x${height}@${window.devicePixelRatio || 1}`;
