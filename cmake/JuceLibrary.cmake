@@ -90,6 +90,8 @@ function(_vorlund_juce_configuration name modules settings options)
     target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${modules},COMPILE_DEFINITIONS> ${settings})
     target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${modules},INCLUDE_DIRECTORIES>)
     _vorlund_hidden_position_independent(${name})
+    # A JUCE module source is a whole module already; two do not share a file.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
 endfunction()
 
 # Linked into plug-in bundles: position independent, exporting nothing.

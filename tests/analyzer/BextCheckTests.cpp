@@ -1,4 +1,5 @@
 // What a bext chunk claims, held against what was measured.
+#include "SignalGenerators.h"
 #include "tagging/BextCheck.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@ namespace vorlund::analyzer
 {
 namespace
 {
-constexpr double minusInf = -std::numeric_limits<double>::infinity();
+
+using vorlund::test::minusInf;
 
 AnalysisResult measured (double integrated, double range, double truePeak, double momentary, double shortTerm)
 {

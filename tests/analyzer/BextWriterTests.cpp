@@ -15,7 +15,7 @@ namespace vorlund::analyzer
 {
 namespace
 {
-using namespace vorlund::analyzer::test;
+using namespace vorlund::analyzer::riff;
 using ::testing::HasSubstr;
 
 const auto& field (std::size_t index) { return bextLoudnessFields()[index]; }
@@ -103,7 +103,7 @@ const LayoutCase layoutCases[] = {
     { "Version2WithOldFigures", { pcmFormat (2, 48000), ixml, bextV2Stale, pcmData (480, 2) } },
 };
 
-class BextWrite : public ::testing::TestWithParam<LayoutCase>
+class BextWriting : public ::testing::TestWithParam<LayoutCase>
 {
 protected:
     vorlund::test::TemporaryFolder folder;
@@ -125,7 +125,7 @@ std::vector<TestChunk> withoutBext (std::vector<TestChunk> chunks)
     return chunks;
 }
 
-TEST_P (BextWrite, SetsTheFiveFieldsAndKeepsEveryOtherByte)
+TEST_P (BextWriting, SetsTheFiveFieldsAndKeepsEveryOtherByte)
 {
     const auto& chunks = GetParam().chunks;
     const auto file = folder.path().getChildFile ("take.wav");
@@ -182,7 +182,7 @@ TEST_P (BextWrite, SetsTheFiveFieldsAndKeepsEveryOtherByte)
     EXPECT_EQ (claims->values, newFigures);
 }
 
-INSTANTIATE_TEST_SUITE_P (Layouts, BextWrite, ::testing::ValuesIn (layoutCases),
+INSTANTIATE_TEST_SUITE_P (Layouts, BextWriting, ::testing::ValuesIn (layoutCases),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // A file a real writer made: JUCE reads the same samples before and after,

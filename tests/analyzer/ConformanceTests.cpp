@@ -13,14 +13,12 @@ namespace
 {
 using namespace vorlund::test;
 
-constexpr double rate = 48000.0;
-
 class Conformance : public ::testing::Test
 {
 protected:
     AnalysisResult analyse (const juce::String& name, const ProgrammeBuilder& builder)
     {
-        const auto file = writeAudioFile (folder.path(), name, builder.build(), rate, FileFormat::wav);
+        const auto file = writeAudioFile (folder.path(), name, builder.build(), testRate, FileFormat::wav);
         juce::String whyNot;
         auto source = AudioFileSource::open (file, whyNot);
         EXPECT_NE (source, nullptr) << whyNot;
@@ -36,14 +34,15 @@ protected:
     template <typename ReadMaximum>
     void expectSuccessiveMaxima (const juce::String& name, double segmentSeconds, ReadMaximum readMaximum)
     {
-        ProgrammeBuilder builder (rate, 2);
+        ProgrammeBuilder builder (testRate, 2);
         for (int level = -38; level <= -19; ++level)
             builder.sine (segmentSeconds, level);
-        const auto audio = readAudioFile (writeAudioFile (folder.path(), name, builder.build(), rate, FileFormat::wav));
-        ASSERT_EQ (audio.getNumSamples(), static_cast<int> (std::lround (20 * segmentSeconds * rate)));
+        const auto audio =
+            readAudioFile (writeAudioFile (folder.path(), name, builder.build(), testRate, FileFormat::wav));
+        ASSERT_EQ (audio.getNumSamples(), static_cast<int> (std::lround (20 * segmentSeconds * testRate)));
 
-        ProgrammeAnalyser analyser (rate, 2);
-        const int segmentFrames = static_cast<int> (std::lround (segmentSeconds * rate));
+        ProgrammeAnalyser analyser (testRate, 2);
+        const int segmentFrames = static_cast<int> (std::lround (segmentSeconds * testRate));
         for (int segment = 0; segment < 20; ++segment)
         {
             const float* channels[2] = { audio.getReadPointer (0, segment * segmentFrames),
@@ -73,7 +72,7 @@ TEST_F (Conformance, Tech3341Case10MaximumShortTermOfShiftedTones)
 {
     for (int k = 0; k < 20; ++k)
     {
-        ProgrammeBuilder builder (rate, 2);
+        ProgrammeBuilder builder (testRate, 2);
         builder.silence (1.0 + 0.15 * k).sine (3.0, -23.0).silence (1.0);
         EXPECT_NEAR (analyse ("3341-10-" + juce::String (k), builder).maxShortTermLufs, -23.0, 0.1) << "file " << k + 1;
     }
@@ -83,37 +82,37 @@ TEST_F (Conformance, Tech3341Case13MaximumMomentaryOfShiftedTones)
 {
     for (int k = 0; k < 20; ++k)
     {
-        ProgrammeBuilder builder (rate, 2);
+        ProgrammeBuilder builder (testRate, 2);
         builder.silence (0.5 + 0.02 * k).sine (0.4, -23.0).silence (0.5);
         EXPECT_NEAR (analyse ("3341-13-" + juce::String (k), builder).maxMomentaryLufs, -23.0, 0.1) << "file " << k + 1;
     }
 }
 
-struct RangeCase
+struct Tech3342Case
 {
     const char* name;
     std::vector<double> segmentLevels; // dBFS, 20 s each
     double expectedLu;
 };
 
-class Tech3342 : public Conformance, public ::testing::WithParamInterface<RangeCase>
+class Tech3342 : public Conformance, public ::testing::WithParamInterface<Tech3342Case>
 {
 };
 
 TEST_P (Tech3342, LoudnessRange)
 {
     const auto& c = GetParam();
-    ProgrammeBuilder builder (rate, 2);
+    ProgrammeBuilder builder (testRate, 2);
     for (double level : c.segmentLevels)
         builder.sine (20.0, level);
     EXPECT_NEAR (analyse (c.name, builder).loudnessRangeLu, c.expectedLu, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, Tech3342,
-                          ::testing::Values (RangeCase{ "Case1", { -20.0, -30.0 }, 10.0 },
-                                             RangeCase{ "Case2", { -20.0, -15.0 }, 5.0 },
-                                             RangeCase{ "Case3", { -40.0, -20.0 }, 20.0 },
-                                             RangeCase{ "Case4", { -50.0, -35.0, -20.0, -35.0, -50.0 }, 15.0 }),
+                          ::testing::Values (Tech3342Case{ "Case1", { -20.0, -30.0 }, 10.0 },
+                                             Tech3342Case{ "Case2", { -20.0, -15.0 }, 5.0 },
+                                             Tech3342Case{ "Case3", { -40.0, -20.0 }, 20.0 },
+                                             Tech3342Case{ "Case4", { -50.0, -35.0, -20.0, -35.0, -50.0 }, 15.0 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 struct TruePeakCase
@@ -137,13 +136,13 @@ class Tech3341TruePeak : public Conformance, public ::testing::WithParamInterfac
 TEST_P (Tech3341TruePeak, MaximumTruePeak)
 {
     const auto& c = GetParam();
-    auto audio = ProgrammeBuilder (rate, 2)
-                     .sine (3.0, 20.0 * std::log10 (c.amplitude), c.frequencyOverRate * rate, c.phaseDegrees)
+    auto audio = ProgrammeBuilder (testRate, 2)
+                     .sine (3.0, 20.0 * std::log10 (c.amplitude), c.frequencyOverRate * testRate, c.phaseDegrees)
                      .build();
-    const int fade = static_cast<int> (0.02 * rate);
+    const int fade = static_cast<int> (0.02 * testRate);
     audio.applyGainRamp (0, fade, 0.0f, 1.0f);
     audio.applyGainRamp (audio.getNumSamples() - fade, fade, 1.0f, 0.0f);
-    const auto file = writeAudioFile (folder.path(), c.name, audio, rate, FileFormat::wav, true);
+    const auto file = writeAudioFile (folder.path(), c.name, audio, testRate, FileFormat::wav, true);
     juce::String whyNot;
     auto source = AudioFileSource::open (file, whyNot);
     ASSERT_NE (source, nullptr) << whyNot;

@@ -19,7 +19,6 @@ using namespace vorlund::test;
 
 using ::testing::HasSubstr;
 
-constexpr double rate = 48000.0;
 constexpr double silence = -std::numeric_limits<double>::infinity();
 
 const DeliverySpec& spec (const char* name)
@@ -138,9 +137,9 @@ class SpecBinary : public ::testing::Test
 protected:
     std::string sineFile (double peakDbfs, double frequency = 997.0)
     {
-        const auto audio = ProgrammeBuilder (rate, 2).sine (10.0, peakDbfs, frequency).build();
+        const auto audio = ProgrammeBuilder (testRate, 2).sine (10.0, peakDbfs, frequency).build();
         return writeAudioFile (folder.path(), "sine" + juce::String (peakDbfs) + "-" + juce::String (frequency), audio,
-                               rate, FileFormat::wav, true)
+                               testRate, FileFormat::wav, true)
             .getFullPathName()
             .toStdString();
     }

@@ -18,15 +18,11 @@ using namespace vorlund::test;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr double rate = 48000.0;
-
-std::string pathOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
-
 // Quiet noise, a sine whose true peak goes over -1 dBTP, louder noise: every
 // figure has something to measure.
 juce::AudioBuffer<float> programme (int channels, double seconds = 4.5)
 {
-    return ProgrammeBuilder (rate, channels)
+    return ProgrammeBuilder (testRate, channels)
         .noise (seconds / 3.0, -24.0, 7)
         .sine (seconds / 4.5, -0.5, 5000.0)
         .noise (seconds * 4.0 / 9.0, -14.0, 8, false, 8000.0)
@@ -84,7 +80,7 @@ protected:
 TEST_P (CompressedFormat, MeasuresExactlyWhatFfmpegDecodes)
 {
     const auto& c = GetParam();
-    const auto file = encodeWithFfmpeg (folder.path(), c.fileName, programme (c.channels), rate, c.encoding);
+    const auto file = encodeWithFfmpeg (folder.path(), c.fileName, programme (c.channels), testRate, c.encoding);
     const auto decoded = ffmpegReferenceDecode (file);
     const auto blockSize = std::to_string (c.blockSize);
 
@@ -119,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P (Ffmpeg, CompressedFormat, ::testing::ValuesIn (formatC
 TEST (CompressedFormatReport, NamesTheStreamCodecAndLayout)
 {
     TemporaryFolder folder;
-    const auto file = encodeWithFfmpeg (folder.path(), "film.m4a", programme (6), rate, { "-c:a", "aac", "-ac", "6" });
+    const auto file =
+        encodeWithFfmpeg (folder.path(), "film.m4a", programme (6), testRate, { "-c:a", "aac", "-ac", "6" });
     const auto outcome = runMeterBinary ({ pathOf (file) });
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
     EXPECT_THAT (outcome.out, HasSubstr ("  Format            M4A, 48000 Hz, 5.1 (L R C LFE Ls Rs), 0:00:04.5"));
@@ -136,10 +133,10 @@ protected:
     void SetUp() override
     {
         const auto stereo =
-            writeAudioFile (folder.path(), "stereo", programme (2), rate, FileFormat::wav, true).getFullPathName();
+            writeAudioFile (folder.path(), "stereo", programme (2), testRate, FileFormat::wav, true).getFullPathName();
         const auto quieter =
-            writeAudioFile (folder.path(), "quieter", ProgrammeBuilder (rate, 2).noise (4.5, -30.0, 3).build(), rate,
-                            FileFormat::wav, true)
+            writeAudioFile (folder.path(), "quieter", ProgrammeBuilder (testRate, 2).noise (4.5, -30.0, 3).build(),
+                            testRate, FileFormat::wav, true)
                 .getFullPathName();
         ASSERT_TRUE (runFfmpeg ({ "-f",
                                   "lavfi",
@@ -219,7 +216,7 @@ TEST (StandardInput, APcmWavGivesTheSameJsonAsItsFile)
     {
         SCOPED_TRACE (c.name);
         const auto file =
-            writeAudioFile (folder.path(), c.name, programme (c.channels), rate, c.format, c.floatingPoint);
+            writeAudioFile (folder.path(), c.name, programme (c.channels), testRate, c.format, c.floatingPoint);
         const auto fromFile = runMeterBinary ({ "--json", pathOf (file) });
         const auto fromPipe = runMeterBinaryReadingPipe ({ "--json", "-" }, file);
         ASSERT_EQ (fromPipe.exitCode, 0) << fromPipe.err;
@@ -240,7 +237,7 @@ TEST (StandardInput, APcmWavGivesTheSameJsonAsItsFile)
 TEST (StandardInput, AnOggStreamReadsAsItsFile)
 {
     TemporaryFolder folder;
-    const auto file = encodeWithFfmpeg (folder.path(), "song.ogg", programme (2), rate, { "-c:a", "libvorbis" });
+    const auto file = encodeWithFfmpeg (folder.path(), "song.ogg", programme (2), testRate, { "-c:a", "libvorbis" });
     const auto fromFile = runMeterBinary ({ "--json", pathOf (file) });
     const auto fromPipe = runMeterBinaryReadingPipe ({ "--json", "-" }, file);
     ASSERT_EQ (fromPipe.exitCode, 0) << fromPipe.err;
@@ -252,7 +249,7 @@ TEST (StandardInput, AnOggStreamReadsAsItsFile)
 TEST (StandardInput, GraphInAFolderIsNamedForIt)
 {
     TemporaryFolder folder;
-    const auto file = writeAudioFile (folder.path(), "programme", programme (2), rate, FileFormat::wav);
+    const auto file = writeAudioFile (folder.path(), "programme", programme (2), testRate, FileFormat::wav);
     const auto graphs = folder.path().getChildFile ("graphs");
     const auto outcome = runMeterBinaryReadingPipe ({ "--plot", pathOf (graphs) + "/", "-" }, file);
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
@@ -264,7 +261,7 @@ TEST (StandardInput, GraphInAFolderIsNamedForIt)
 TEST (StandardInput, NoFileToWriteTheLoudnessInto)
 {
     TemporaryFolder folder;
-    const auto file = writeAudioFile (folder.path(), "programme", programme (2), rate, FileFormat::wav);
+    const auto file = writeAudioFile (folder.path(), "programme", programme (2), testRate, FileFormat::wav);
     for (const auto* option : { "--write-bext", "--check-bext" })
     {
         SCOPED_TRACE (option);
@@ -298,8 +295,8 @@ TEST (StandardInput, ProgressOfUnknownLengthShowsTheTimeRead)
 {
     TemporaryFolder folder;
     const auto file =
-        encodeWithFfmpeg (folder.path(), "long.ogg", ProgrammeBuilder (rate, 2).noise (40.0, -30.0, 2).build(), rate,
-                          { "-c:a", "libvorbis", "-q:a", "0" });
+        encodeWithFfmpeg (folder.path(), "long.ogg", ProgrammeBuilder (testRate, 2).noise (40.0, -30.0, 2).build(),
+                          testRate, { "-c:a", "libvorbis", "-q:a", "0" });
     const auto command = "cat '" + pathOf (file) + "' | '" + std::string (VORLUND_METER_BINARY) + "' -";
     const auto onTerminal = test::runProcessOnTerminal ("/bin/sh", { "-c", command });
     EXPECT_EQ (onTerminal.exitCode, 0);
@@ -376,27 +373,28 @@ const BadStreamCase badStreamCases[] = {
       "has no audio stream" },
     { "UndecodableStream",
       [] (const juce::File& f) {
-          return damagedInTheMiddle (encodeWithFfmpeg (f, "damaged.mkv", programme (2, 9.0), rate, { "-c:a", "flac" }));
+          return damagedInTheMiddle (
+              encodeWithFfmpeg (f, "damaged.mkv", programme (2, 9.0), testRate, { "-c:a", "flac" }));
       },
       {},
       "undecodable audio stream 0:a:0 (flac) after ..." },
     { "TruncatedMp4",
       [] (const juce::File& f)
       {
-          return cutInHalf (
-              encodeWithFfmpeg (f, "cut.m4a", programme (2, 9.0), rate, { "-c:a", "aac", "-movflags", "+faststart" }));
+          return cutInHalf (encodeWithFfmpeg (f, "cut.m4a", programme (2, 9.0), testRate,
+                                              { "-c:a", "aac", "-movflags", "+faststart" }));
       },
       {},
       "truncated: its header announces 432000 samples (9.000 s) but the audio data ends early, after ..." },
     { "TruncatedMp3",
       [] (const juce::File& f) {
-          return cutInHalf (encodeWithFfmpeg (f, "cut.mp3", programme (2, 9.0), rate, { "-c:a", "libmp3lame" }));
+          return cutInHalf (encodeWithFfmpeg (f, "cut.mp3", programme (2, 9.0), testRate, { "-c:a", "libmp3lame" }));
       },
       {},
       "truncated: its header announces ..." },
     { "MovieHeaderCutOff",
       [] (const juce::File& f) {
-          return cutInHalf (encodeWithFfmpeg (f, "cut.mp4", programme (2), rate, { "-c:a", "aac" }));
+          return cutInHalf (encodeWithFfmpeg (f, "cut.mp4", programme (2), testRate, { "-c:a", "aac" }));
       },
       {},
       "damaged or cut off: its MP4/MOV header cannot be read (Invalid data found when processing input)" },
@@ -406,14 +404,14 @@ const BadStreamCase badStreamCases[] = {
       "cannot decode its audio stream 0:a:0: there is no decoder for its codec, unknown (tag 0xbeef)" },
     { "SevenPointOne",
       [] (const juce::File& f) {
-          return encodeWithFfmpeg (f, "7.1.mkv", programme (8, 1.0), rate, { "-c:a", "flac" });
+          return encodeWithFfmpeg (f, "7.1.mkv", programme (8, 1.0), testRate, { "-c:a", "flac" });
       },
       {},
       "has 8 channels; only mono, stereo, 5.0 and 5.1 can be measured" },
     { "SixChannelsThatAreNotFivePointOne",
       [] (const juce::File& f)
       {
-          return encodeWithFfmpeg (f, "hexagonal.w64", programme (6, 1.0), rate,
+          return encodeWithFfmpeg (f, "hexagonal.w64", programme (6, 1.0), testRate,
                                    { "-c:a", "pcm_s16le", "-af", "channelmap=channel_layout=hexagonal" });
       },
       {},
@@ -421,7 +419,7 @@ const BadStreamCase badStreamCases[] = {
       "measured" },
     { "StreamBeyondTheOnlyOne",
       [] (const juce::File& f) {
-          return encodeWithFfmpeg (f, "song.opus", programme (2, 1.0), rate, { "-c:a", "libopus" });
+          return encodeWithFfmpeg (f, "song.opus", programme (2, 1.0), testRate, { "-c:a", "libopus" });
       },
       { "--stream", "1" },
       "has no audio stream 1 (its one audio stream is --stream 0)" },
@@ -473,10 +471,10 @@ TEST (MixedFolder, EveryFormatInOrderAndAsOneAlbum)
     TemporaryFolder folder;
     const auto album = folder.path().getChildFile ("album");
     album.createDirectory();
-    writeAudioFile (album, "01 Intro", programme (2), rate, FileFormat::wav);
-    encodeWithFfmpeg (album, "02 Song.mp3", programme (2), rate, { "-c:a", "libmp3lame" });
-    encodeWithFfmpeg (album, "03 Ballad.opus", programme (1), rate, { "-c:a", "libopus" });
-    encodeWithFfmpeg (album, "10 Film.MOV", programme (2), rate, { "-c:a", "aac" });
+    writeAudioFile (album, "01 Intro", programme (2), testRate, FileFormat::wav);
+    encodeWithFfmpeg (album, "02 Song.mp3", programme (2), testRate, { "-c:a", "libmp3lame" });
+    encodeWithFfmpeg (album, "03 Ballad.opus", programme (1), testRate, { "-c:a", "libopus" });
+    encodeWithFfmpeg (album, "10 Film.MOV", programme (2), testRate, { "-c:a", "aac" });
     for (const auto& source : album.findChildFiles (juce::File::findFiles, false, "*-source.wav"))
         source.deleteFile();
     album.getChildFile ("notes.txt").replaceWithText ("liner notes");
@@ -518,7 +516,7 @@ TEST (CompressedAlbum, GainTagsReadBackByFfprobe)
         { "04.opus", { "-c:a", "libopus" } },
     };
     for (const auto& [name, encoding] : songs)
-        files.push_back (pathOf (encodeWithFfmpeg (folder.path(), name, programme (2), rate, encoding)));
+        files.push_back (pathOf (encodeWithFfmpeg (folder.path(), name, programme (2), testRate, encoding)));
 
     auto arguments = std::vector<std::string>{ "--json", "--tag", "replaygain", "--album" };
     arguments.insert (arguments.end(), files.begin(), files.end());

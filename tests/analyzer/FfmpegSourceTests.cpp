@@ -24,8 +24,6 @@ namespace
 {
 using namespace vorlund::test;
 
-constexpr double rate = 48000.0;
-
 std::vector<std::string> speakersOf (const std::optional<SurroundLayout>& surround)
 {
     std::vector<std::string> labels;
@@ -48,8 +46,9 @@ TEST (FfmpegSource, ReadsAWavAsTheWavReaderDoes)
     for (const auto& c : pcmFileCases)
     {
         SCOPED_TRACE (c.name);
-        const auto audio = ProgrammeBuilder (rate, c.channels).noise (1.3, -20.0, 1).sine (1.0, -0.4, 7000.0).build();
-        const auto file = writeAudioFile (folder.path(), c.name, audio, rate, c.format, c.floatingPoint);
+        const auto audio =
+            ProgrammeBuilder (testRate, c.channels).noise (1.3, -20.0, 1).sine (1.0, -0.4, 7000.0).build();
+        const auto file = writeAudioFile (folder.path(), c.name, audio, testRate, c.format, c.floatingPoint);
 
         juce::String whyNot;
         auto wavReader = AudioFileSource::open (file, whyNot);
@@ -72,8 +71,8 @@ TEST (FfmpegSource, ReadsAWavAsTheWavReaderDoes)
 TEST (FfmpegSource, AStreamReadsAsItsFile)
 {
     TemporaryFolder folder;
-    const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -18.0, 4).build();
-    const auto file = writeAudioFile (folder.path(), "programme", audio, rate, FileFormat::flac);
+    const auto audio = ProgrammeBuilder (testRate, 2).noise (2.0, -18.0, 4).build();
+    const auto file = writeAudioFile (folder.path(), "programme", audio, testRate, FileFormat::flac);
 
     juce::String whyNot;
     auto fromFile = FfmpegSource::openFile (file, std::nullopt, whyNot);
@@ -91,7 +90,7 @@ TEST (FfmpegSource, AStreamReadsAsItsFile)
 
 // ---------------------------------------------------------------- layouts
 
-struct LayoutCase
+struct ChannelLayoutCase
 {
     const char* name;
     AVChannelLayout layout;
@@ -126,7 +125,7 @@ AVChannelLayout unspecified (int channels)
     return layout;
 }
 
-std::vector<LayoutCase> layoutCases()
+std::vector<ChannelLayoutCase> channelLayoutCases()
 {
     return {
         { "Mono", native (AV_CH_LAYOUT_MONO), {}, "" },
@@ -162,7 +161,7 @@ std::vector<LayoutCase> layoutCases()
 
 TEST (FfmpegChannelLayout, SpeakersInTheirOrderOrAClearError)
 {
-    for (auto& c : layoutCases())
+    for (auto& c : channelLayoutCases())
     {
         SCOPED_TRACE (c.name);
         std::optional<SurroundLayout> surround;

@@ -17,17 +17,14 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr double rate = 48000.0;
-
 class FolderAndAlbum : public ::testing::Test
 {
 protected:
-    std::string pathOf (const juce::File& file) const { return file.getFullPathName().toStdString(); }
-
     juce::File tone (const juce::File& in, const juce::String& name, double dbfs, FileFormat format)
     {
         in.createDirectory();
-        return writeAudioFile (in, name, ProgrammeBuilder (rate, 2).sine (3.0, dbfs, 997.0).build(), rate, format);
+        return writeAudioFile (in, name, ProgrammeBuilder (testRate, 2).sine (3.0, dbfs, 997.0).build(), testRate,
+                               format);
     }
 
     static juce::var jsonOf (const test::ProcessOutcome& outcome)
@@ -114,7 +111,7 @@ TEST_F (FolderAndAlbum, AlbumIntegratedMatchesLibebur128OverTheConcatenatedFiles
     tracks.createDirectory();
     const auto track = [] (auto&& middle)
     {
-        ProgrammeBuilder builder (rate, 2);
+        ProgrammeBuilder builder (testRate, 2);
         builder.sine (2.0, -20.0, 500.0);
         middle (builder);
         return builder.sine (2.0, -20.0, 500.0).build();
@@ -125,14 +122,15 @@ TEST_F (FolderAndAlbum, AlbumIntegratedMatchesLibebur128OverTheConcatenatedFiles
         track ([] (ProgrammeBuilder& b) { b.sine (6.0, -45.0, 1000.0).noise (6.0, -18.0, 23, true); }),
     };
 
-    ReferenceMeter concatenated (rate, 2);
+    ReferenceMeter concatenated (testRate, 2);
     std::vector<std::unique_ptr<ReferenceMeter>> perTrack;
     for (size_t i = 0; i < programmes.size(); ++i)
     {
-        const auto file = writeAudioFile (tracks, "track" + juce::String (i + 1), programmes[i], rate, FileFormat::wav);
+        const auto file =
+            writeAudioFile (tracks, "track" + juce::String (i + 1), programmes[i], testRate, FileFormat::wav);
         const auto samples = readAudioFile (file);
         concatenated.add (samples, 0, samples.getNumSamples());
-        perTrack.push_back (std::make_unique<ReferenceMeter> (rate, 2));
+        perTrack.push_back (std::make_unique<ReferenceMeter> (testRate, 2));
         perTrack.back()->add (samples, 0, samples.getNumSamples());
     }
 

@@ -16,10 +16,7 @@ namespace
 {
 using namespace vorlund::test;
 
-constexpr double rate = 48000.0;
 constexpr std::uint32_t claims1600MB = 1600u * 1000u * 1000u;
-
-std::string pathOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
 
 juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body, std::uint32_t claimedLength, bool bigEndian)
 {
@@ -203,8 +200,8 @@ protected:
 TEST_P (LyingChunk, MeasuredAsWithoutItWithinLimitedMemory)
 {
     const auto& c = GetParam();
-    const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -20.0, 5).build();
-    const auto honest = writeAudioFile (folder.path(), "honest", audio, rate, c.format);
+    const auto audio = ProgrammeBuilder (testRate, 2).noise (2.0, -20.0, 5).build();
+    const auto honest = writeAudioFile (folder.path(), "honest", audio, testRate, c.format);
 
     const auto bytes = withChunksAppended (honest, c.format,
                                            { chunk (c.id, c.body(), c.claimedLength, c.format == FileFormat::aiff) });
@@ -234,7 +231,7 @@ juce::File writeWithMetadata (const juce::File& folder, const juce::String& name
         audioFormat = std::make_unique<juce::AiffAudioFormat>();
     auto stream = file.createOutputStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (audioFormat->createWriterFor (
-        stream.get(), rate, static_cast<unsigned int> (audio.getNumChannels()), 24, metadata, 0));
+        stream.get(), testRate, static_cast<unsigned int> (audio.getNumChannels()), 24, metadata, 0));
     if (writer == nullptr)
         return {};
     stream.release();
@@ -278,7 +275,7 @@ juce::StringPairArray instrumentWithCues()
 TEST (RealMetadata, StillReadAndMeasuredAsWithout)
 {
     TemporaryFolder folder;
-    const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -20.0, 7).build();
+    const auto audio = ProgrammeBuilder (testRate, 2).noise (2.0, -20.0, 7).build();
     const auto written = instrumentWithCues();
 
     for (const auto format : { FileFormat::wav, FileFormat::aiff })
@@ -320,7 +317,7 @@ juce::MemoryBlock aiffChunkClaimingAllEntries (const char* id, const std::functi
 TEST (AiffMarkersAndNotes, OnlyThoseTheChunkHoldsAreRead)
 {
     TemporaryFolder folder;
-    const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -20.0, 9).build();
+    const auto audio = ProgrammeBuilder (testRate, 2).noise (2.0, -20.0, 9).build();
     const auto plain = writeWithMetadata (folder.path(), "plain", FileFormat::aiff, audio, {});
     ASSERT_TRUE (plain.existsAsFile());
 

@@ -12,23 +12,19 @@ namespace vorlund::analyzer
 namespace
 {
 using namespace vorlund::test;
-using namespace vorlund::analyzer::test;
+using namespace vorlund::analyzer::riff;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-constexpr double rate = 48000.0;
 
 class LoudnessWriting : public ::testing::Test
 {
 protected:
-    std::string pathOf (const juce::File& file) const { return file.getFullPathName().toStdString(); }
-
     // A -23 LUFS programme, as a recorder's WAV file with the chunks such
     // files carry around the audio.
     juce::File deliveryWav (const juce::String& name, double seconds = 3.0)
     {
-        const auto audio = ProgrammeBuilder (rate, 2).sine (seconds, -23.0, 997.0).build();
-        const auto file = writeAudioFile (folder.path(), name, audio, rate, FileFormat::wav);
+        const auto audio = ProgrammeBuilder (testRate, 2).sine (seconds, -23.0, 997.0).build();
+        const auto file = writeAudioFile (folder.path(), name, audio, testRate, FileFormat::wav);
         auto chunks = splitRiff (loadBytes (file)).chunks;
         const auto data =
             std::find_if (chunks.begin(), chunks.end(), [] (const TestChunk& c) { return c.id == "data"; });
@@ -46,8 +42,8 @@ protected:
 
     juce::File flac (const juce::String& name, double level, double seconds = 3.0)
     {
-        const auto audio = ProgrammeBuilder (rate, 2).sine (seconds, level, 997.0).build();
-        return writeAudioFile (folder.path(), name, audio, rate, FileFormat::flac);
+        const auto audio = ProgrammeBuilder (testRate, 2).sine (seconds, level, 997.0).build();
+        return writeAudioFile (folder.path(), name, audio, testRate, FileFormat::flac);
     }
 
     std::vector<TestChunk> chunksBesidesBext (const juce::File& file)
@@ -234,7 +230,7 @@ TEST_F (LoudnessWriting, SilenceIsWrittenAsUnsetFields)
 {
     juce::AudioBuffer<float> silence (2, 48000);
     silence.clear();
-    const auto wav = writeAudioFile (folder.path(), "room-tone", silence, rate, FileFormat::wav);
+    const auto wav = writeAudioFile (folder.path(), "room-tone", silence, testRate, FileFormat::wav);
 
     const auto written = runMeterBinary ({ "--write-bext", pathOf (wav) });
     EXPECT_EQ (written.exitCode, 0) << written.err;

@@ -7,6 +7,9 @@
 namespace vorlund::analyzer
 {
 
+// A file as the binary's command line names it.
+inline std::string pathOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
+
 // The built vorlund-meter, run as a user runs it.
 inline test::ProcessOutcome runMeterBinary (const std::vector<std::string>& arguments)
 {

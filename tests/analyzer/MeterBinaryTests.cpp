@@ -17,18 +17,14 @@ using namespace vorlund::test;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr double rate = 48000.0;
-
 class MeterBinary : public ::testing::Test
 {
 protected:
-    std::string pathOf (const juce::File& file) const { return file.getFullPathName().toStdString(); }
-
     // 10 s of a -23 dBFS stereo sine: -23 LUFS integrated.
     std::string goodFile()
     {
-        const auto audio = ProgrammeBuilder (rate, 2).sine (10.0, -23.0, 997.0).build();
-        return pathOf (writeAudioFile (folder.path(), "good", audio, rate, FileFormat::wav));
+        const auto audio = ProgrammeBuilder (testRate, 2).sine (10.0, -23.0, 997.0).build();
+        return pathOf (writeAudioFile (folder.path(), "good", audio, testRate, FileFormat::wav));
     }
 
     TemporaryFolder folder;
@@ -47,8 +43,8 @@ void PrintTo (const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
 juce::File truncated (const juce::File& folder, FileFormat format, double keepFraction)
 {
-    const auto audio = ProgrammeBuilder (rate, 2).noise (2.0, -20.0, 9).build();
-    const auto file = writeAudioFile (folder, "cut", audio, rate, format);
+    const auto audio = ProgrammeBuilder (testRate, 2).noise (2.0, -20.0, 9).build();
+    const auto file = writeAudioFile (folder, "cut", audio, testRate, format);
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
     bytes.setSize (static_cast<size_t> (static_cast<double> (bytes.getSize()) * keepFraction));
@@ -60,7 +56,7 @@ juce::File withChannels (const juce::File& folder, FileFormat format, int channe
 {
     juce::AudioBuffer<float> audio (channels, 4800);
     audio.clear();
-    return writeAudioFile (folder, "multichannel", audio, rate, format);
+    return writeAudioFile (folder, "multichannel", audio, testRate, format);
 }
 
 const std::string truncatedReason =
@@ -98,7 +94,7 @@ const BadInputCase badInputCases[] = {
       "not an audio or video file in any known format" },
     { "NoSamples",
       [] (const juce::File& f)
-      { return writeAudioFile (f, "no-samples", juce::AudioBuffer<float> (2, 0), rate, FileFormat::wav); },
+      { return writeAudioFile (f, "no-samples", juce::AudioBuffer<float> (2, 0), testRate, FileFormat::wav); },
       "contains no audio (0 samples)" },
     { "TruncatedWav", [] (const juce::File& f) { return truncated (f, FileFormat::wav, 0.5); }, truncatedReason },
     { "TruncatedAiff", [] (const juce::File& f) { return truncated (f, FileFormat::aiff, 0.5); }, truncatedReason },
@@ -108,8 +104,8 @@ const BadInputCase badInputCases[] = {
     { "SampleRateTooLow",
       [] (const juce::File& f)
       {
-          return writeAudioFile (f, "low-rate", ProgrammeBuilder (4000.0, 1).sine (1.0, -20.0, 400.0).build(), 4000.0,
-                                 FileFormat::wav);
+          return writeAudioFile (f, "low-rate", ProgrammeBuilder (4000.0, 1).sine (1.0, -20.0, 400.0).build(),
+                                 4000.0, FileFormat::wav);
       },
       "unsupported sample rate of 4000 Hz (8000 to 768000 Hz can be measured)" },
     { "EightChannelWav", [] (const juce::File& f) { return withChannels (f, FileFormat::wav, 8); },
@@ -230,7 +226,7 @@ TEST_P (TargetExit, MissedTargetExits1OnlyWhenRequired)
     auto arguments = c.options;
     if (c.silentFile)
         arguments.push_back (pathOf (writeAudioFile (
-            folder.path(), "silent", ProgrammeBuilder (rate, 2).silence (5.0).build(), rate, FileFormat::wav)));
+            folder.path(), "silent", ProgrammeBuilder (testRate, 2).silence (5.0).build(), testRate, FileFormat::wav)));
     else
         arguments.push_back (goodFile());
 
@@ -341,8 +337,9 @@ TEST_F (MeterBinary, HelpDocumentsTheToleranceAndExitCodes)
 
 TEST_F (MeterBinary, ProgressBarOnlyOnATerminalAndOnlyForLongFiles)
 {
-    const auto longFile = pathOf (writeAudioFile (
-        folder.path(), "long", ProgrammeBuilder (rate, 2).noise (40.0, -20.0, 3).build(), rate, FileFormat::wav));
+    const auto longFile =
+        pathOf (writeAudioFile (folder.path(), "long", ProgrammeBuilder (testRate, 2).noise (40.0, -20.0, 3).build(),
+                                testRate, FileFormat::wav));
     const auto onTerminal = runMeterBinaryOnTerminal ({ longFile });
     EXPECT_EQ (onTerminal.exitCode, 0);
     EXPECT_THAT (onTerminal.err, HasSubstr ("] 100%"));
@@ -365,10 +362,12 @@ TEST_F (MeterBinary, ProgressBarOnlyOnATerminalAndOnlyForLongFiles)
 TEST_F (MeterBinary, ProgressShowsEachLongFileAndReportsFollowTheArguments)
 {
     // The shorter file second, so that it may well finish first.
-    const auto first = pathOf (writeAudioFile (
-        folder.path(), "first", ProgrammeBuilder (rate, 2).noise (45.0, -20.0, 5).build(), rate, FileFormat::wav));
-    const auto second = pathOf (writeAudioFile (
-        folder.path(), "second", ProgrammeBuilder (rate, 1).sine (32.0, -20.0).build(), rate, FileFormat::flac));
+    const auto first =
+        pathOf (writeAudioFile (folder.path(), "first", ProgrammeBuilder (testRate, 2).noise (45.0, -20.0, 5).build(),
+                                testRate, FileFormat::wav));
+    const auto second =
+        pathOf (writeAudioFile (folder.path(), "second", ProgrammeBuilder (testRate, 1).sine (32.0, -20.0).build(),
+                                testRate, FileFormat::flac));
     const auto onTerminal = runMeterBinaryOnTerminal ({ first, second });
 
     EXPECT_EQ (onTerminal.exitCode, 0);

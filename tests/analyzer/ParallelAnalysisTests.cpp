@@ -19,8 +19,6 @@ namespace
 
 using namespace vorlund::test;
 
-constexpr double rate = 48000.0;
-
 struct ReadingCase
 {
     const char* name;
@@ -45,11 +43,11 @@ protected:
     {
         const auto& c = GetParam();
         // Noise, then a loud sine: several stretches and a part of one.
-        const auto audio = ProgrammeBuilder (rate, c.channels)
+        const auto audio = ProgrammeBuilder (testRate, c.channels)
                                .noise (c.seconds / 2, -20.0, 4)
                                .sine (c.seconds / 2, -3.0, 997.0)
                                .build();
-        const auto file = writeAudioFile (folder.path(), c.name, audio, rate, c.format);
+        const auto file = writeAudioFile (folder.path(), c.name, audio, testRate, c.format);
 
         juce::String whyNot;
         auto source = AudioFileSource::open (file, whyNot);
@@ -120,15 +118,16 @@ protected:
     SeveralFiles()
     {
         const auto add = [this] (const char* name, const juce::AudioBuffer<float>& audio, FileFormat format) {
-            files.push_back (writeAudioFile (folder.path(), name, audio, rate, format).getFullPathName().toStdString());
+            files.push_back (
+                writeAudioFile (folder.path(), name, audio, testRate, format).getFullPathName().toStdString());
         };
 
         // Different lengths, so that they finish out of order.
-        add ("long", ProgrammeBuilder (rate, 2).noise (6.0, -18.0, 1).build(), FileFormat::wav);
-        add ("mono", ProgrammeBuilder (rate, 1).sine (1.0, -20.0, 440.0).build(), FileFormat::flac);
+        add ("long", ProgrammeBuilder (testRate, 2).noise (6.0, -18.0, 1).build(), FileFormat::wav);
+        add ("mono", ProgrammeBuilder (testRate, 1).sine (1.0, -20.0, 440.0).build(), FileFormat::flac);
         files.push_back (folder.path().getChildFile ("missing.wav").getFullPathName().toStdString());
-        add ("medium", ProgrammeBuilder (rate, 2).wideSine (3.0, -6.0, -12.0, 200.0).build(), FileFormat::aiff);
-        add ("short", ProgrammeBuilder (rate, 2).noise (0.2, -30.0, 2).build(), FileFormat::wav);
+        add ("medium", ProgrammeBuilder (testRate, 2).wideSine (3.0, -6.0, -12.0, 200.0).build(), FileFormat::aiff);
+        add ("short", ProgrammeBuilder (testRate, 2).noise (0.2, -30.0, 2).build(), FileFormat::wav);
     }
 
     TemporaryFolder folder;

@@ -22,8 +22,6 @@ namespace
 using namespace vorlund::test;
 using ::testing::HasSubstr;
 
-constexpr double rate = 48000.0;
-
 struct Rgb
 {
     int r, g, b;
@@ -120,18 +118,23 @@ protected:
     std::string write (const juce::String& name, const juce::AudioBuffer<float>& audio,
                        FileFormat format = FileFormat::wav)
     {
-        return writeAudioFile (folder.path(), name, audio, rate, format).getFullPathName().toStdString();
+        return writeAudioFile (folder.path(), name, audio, testRate, format).getFullPathName().toStdString();
     }
 
     // 12 s of a -23 dBFS stereo sine: -23 LUFS throughout, far from any over.
-    std::string steadyFile() { return write ("steady", ProgrammeBuilder (rate, 2).sine (12.0, -23.0, 997.0).build()); }
+    std::string steadyFile()
+    {
+        return write ("steady", ProgrammeBuilder (testRate, 2).sine (12.0, -23.0, 997.0).build());
+    }
 
     // Quiet, then a loud passage whose peaks go over -1 dBTP.
     std::string loudFile()
     {
-        return write (
-            "loud",
-            ProgrammeBuilder (rate, 2).noise (6.0, -30.0, 4).sine (4.0, -0.2, 7000.0).noise (4.0, -18.0, 5).build());
+        return write ("loud", ProgrammeBuilder (testRate, 2)
+                                  .noise (6.0, -30.0, 4)
+                                  .sine (4.0, -0.2, 7000.0)
+                                  .noise (4.0, -18.0, 5)
+                                  .build());
     }
 
     std::string pathIn (const char* name) const
@@ -179,7 +182,7 @@ TEST_F (LoudnessPlot, PngIsDrawnWithEveryCurveAndTheOvers)
 TEST_F (LoudnessPlot, CurvesSitAtTheirLoudness)
 {
     const auto file =
-        write ("steps", ProgrammeBuilder (rate, 2).sine (6.0, -30.0, 997.0).sine (6.0, -15.0, 997.0).build());
+        write ("steps", ProgrammeBuilder (testRate, 2).sine (6.0, -30.0, 997.0).sine (6.0, -15.0, 997.0).build());
     const auto path = pathIn ("steps.png");
     ASSERT_EQ (runMeterBinary ({ "--plot", path, file }).exitCode, 0);
     const auto png = readPng (juce::File (path));
@@ -223,11 +226,11 @@ TEST_F (LoudnessPlot, SvgAndPdfByExtension)
 // stays apart; 5.1 files are drawn too.
 TEST_F (LoudnessPlot, FolderGetsOneGraphPerFile)
 {
-    const auto sine = ProgrammeBuilder (rate, 2).sine (4.0, -20.0, 997.0).build();
+    const auto sine = ProgrammeBuilder (testRate, 2).sine (4.0, -20.0, 997.0).build();
     const auto mixWav = write ("mix", sine);
     const auto mixFlac = write ("mix", sine, FileFormat::flac);
     const auto surround =
-        write ("surround", ProgrammeBuilder (rate, 6).noise (4.0, -25.0, 3).build(), FileFormat::flac);
+        write ("surround", ProgrammeBuilder (testRate, 6).noise (4.0, -25.0, 3).build(), FileFormat::flac);
     const auto graphs = pathIn ("graphs") + "/";
 
     const auto outcome = runMeterBinary ({ "--plot", graphs, mixWav, mixFlac, surround, "--demo" });
@@ -317,8 +320,8 @@ TEST (LoudnessPlotSeries, IntegratedCurveFollowsPastTheHour)
 TEST (LoudnessPlotSeries, OnePointPerBlockEndingWithTheEnginesReadings)
 {
     const auto programme =
-        ProgrammeBuilder (rate, 2).noise (3.0, -30.0, 8).sine (2.0, -0.5, 9000.0).noise (2.05, -20.0, 9).build();
-    const auto result = analyseBuffer (programme, rate, 512, true);
+        ProgrammeBuilder (testRate, 2).noise (3.0, -30.0, 8).sine (2.0, -0.5, 9000.0).noise (2.05, -20.0, 9).build();
+    const auto result = analyseBuffer (programme, testRate, 512, true);
     ASSERT_EQ (result.series.size(), 70u); // 7.05 s: 70 complete blocks
 
     double maxMomentary = -1000.0, maxShortTerm = -1000.0, maxTruePeak = -1000.0;
@@ -341,7 +344,7 @@ TEST (LoudnessPlotSeries, OnePointPerBlockEndingWithTheEnginesReadings)
     EXPECT_GT (result.series[40].truePeakDbtp, -1.0);  // inside the loud sine
     EXPECT_LT (result.series[10].truePeakDbtp, -10.0); // the quiet noise
 
-    EXPECT_TRUE (analyseBuffer (programme, rate, 512).series.empty()); // kept only when asked for
+    EXPECT_TRUE (analyseBuffer (programme, testRate, 512).series.empty()); // kept only when asked for
 }
 
 } // namespace

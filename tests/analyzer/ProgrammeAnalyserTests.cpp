@@ -19,16 +19,14 @@ namespace
 {
 using namespace vorlund::test;
 
-constexpr double rate = 48000.0;
-
 TEST (ProgrammeAnalyser, LoudnessDoesNotDependOnTheHostBlockSize)
 {
-    const auto programme = ProgrammeBuilder (rate, 2).noise (6.0, -30.0, 1).sine (6.0, -18.0, 440.0).build();
-    const auto reference = analyseBuffer (programme, rate, 512);
+    const auto programme = ProgrammeBuilder (testRate, 2).noise (6.0, -30.0, 1).sine (6.0, -18.0, 440.0).build();
+    const auto reference = analyseBuffer (programme, testRate, 512);
     for (int blockSize : { 16, 100, 1000, 4096, 8192 })
     {
         SCOPED_TRACE (blockSize);
-        const auto result = analyseBuffer (programme, rate, blockSize);
+        const auto result = analyseBuffer (programme, testRate, blockSize);
         EXPECT_NEAR (result.integratedLufs, reference.integratedLufs, 1.0e-4);
         EXPECT_NEAR (result.maxMomentaryLufs, reference.maxMomentaryLufs, 1.0e-4);
         EXPECT_NEAR (result.maxShortTermLufs, reference.maxShortTermLufs, 1.0e-4);
@@ -44,15 +42,15 @@ TEST (ProgrammeAnalyser, LoudnessDoesNotDependOnTheHostBlockSize)
 TEST (ProgrammeAnalyser, HostBlocksStayWholeHoweverTheAudioArrives)
 {
     const auto programme =
-        ProgrammeBuilder (rate, 2).noise (1.5, -20.0, 3).sine (1.0, -0.2, 9000.0).noise (1.5, -6.0, 4).build();
+        ProgrammeBuilder (testRate, 2).noise (1.5, -20.0, 3).sine (1.0, -0.2, 9000.0).noise (1.5, -6.0, 4).build();
     for (const int blockSize : { 480, 1000 })
     {
-        const auto whole = analyseBuffer (programme, rate, blockSize, true);
+        const auto whole = analyseBuffer (programme, testRate, blockSize, true);
         ASSERT_GT (whole.overCount, 0);
         for (const int piece : { 1024, 1152, 32768 }) // AAC and MP3 frames, a file's stretch
         {
             SCOPED_TRACE ("block size " + std::to_string (blockSize) + ", pieces of " + std::to_string (piece));
-            ProgrammeAnalyser analyser (rate, 2, blockSize, true);
+            ProgrammeAnalyser analyser (testRate, 2, blockSize, true);
             for (int start = 0; start < programme.getNumSamples(); start += piece)
             {
                 const float* channels[] = { programme.getReadPointer (0, start), programme.getReadPointer (1, start) };
@@ -66,10 +64,10 @@ TEST (ProgrammeAnalyser, HostBlocksStayWholeHoweverTheAudioArrives)
 TEST (ProgrammeAnalyser, IntegratedIsTheEngineReadingWithinTheHour)
 {
     for (const auto& programme :
-         { ProgrammeBuilder (rate, 2).noise (5.0, -30.0, 5).sine (7.0, -12.0, 300.0).build(),
-           ProgrammeBuilder (rate, 1).sine (4.0, -40.0).silence (3.0).sine (4.0, -20.0).build() })
+         { ProgrammeBuilder (testRate, 2).noise (5.0, -30.0, 5).sine (7.0, -12.0, 300.0).build(),
+           ProgrammeBuilder (testRate, 1).sine (4.0, -40.0).silence (3.0).sine (4.0, -20.0).build() })
     {
-        const auto result = analyseBuffer (programme, rate, 512);
+        const auto result = analyseBuffer (programme, testRate, 512);
         EXPECT_NEAR (result.integratedLufs, result.engineIntegratedLufs, 1.0e-4);
     }
 }
@@ -107,8 +105,8 @@ TEST (ProgrammeAnalyser, AProgrammeLongerThanAnHourIsMeasuredWhole)
 TEST (ProgrammeAnalyser, FineMaximaAreNeverBelowTheBlockGrid)
 {
     const auto programme =
-        ProgrammeBuilder (rate, 2).noise (2.0, -40.0, 2).sine (0.35, -20.0).noise (5.0, -35.0, 3).build();
-    const auto result = analyseBuffer (programme, rate, 512);
+        ProgrammeBuilder (testRate, 2).noise (2.0, -40.0, 2).sine (0.35, -20.0).noise (5.0, -35.0, 3).build();
+    const auto result = analyseBuffer (programme, testRate, 512);
     EXPECT_GE (result.maxMomentaryLufs, result.maxMomentaryOnBlocksLufs - 1.0e-6);
     EXPECT_GE (result.maxShortTermLufs, result.maxShortTermOnBlocksLufs - 1.0e-6);
 }
@@ -117,18 +115,18 @@ TEST (ProgrammeAnalyser, FineMaximaAreNeverBelowTheBlockGrid)
 // the last frame or a peak at the very end would be lost.
 TEST (ProgrammeAnalyser, APeakInTheLastSampleReachesTheTruePeak)
 {
-    auto programme = ProgrammeBuilder (rate, 2).silence (1.0).build();
+    auto programme = ProgrammeBuilder (testRate, 2).silence (1.0).build();
     programme.setSample (0, programme.getNumSamples() - 1, 0.9f);
-    const auto result = analyseBuffer (programme, rate, 512);
+    const auto result = analyseBuffer (programme, testRate, 512);
     EXPECT_NEAR (result.maxTruePeakDbtp, 20.0 * std::log10 (0.9), 0.5);
 }
 
 TEST (ProgrammeAnalyser, MonoIsMeasuredAsBothLanes)
 {
-    const auto mono = ProgrammeBuilder (rate, 1).sine (5.0, -20.0, 997.0).build();
-    const auto stereo = ProgrammeBuilder (rate, 2).sine (5.0, -20.0, 997.0).build();
-    const auto monoResult = analyseBuffer (mono, rate, 512);
-    const auto stereoResult = analyseBuffer (stereo, rate, 512);
+    const auto mono = ProgrammeBuilder (testRate, 1).sine (5.0, -20.0, 997.0).build();
+    const auto stereo = ProgrammeBuilder (testRate, 2).sine (5.0, -20.0, 997.0).build();
+    const auto monoResult = analyseBuffer (mono, testRate, 512);
+    const auto stereoResult = analyseBuffer (stereo, testRate, 512);
     EXPECT_NEAR (monoResult.integratedLufs, -20.0, 0.05);
     EXPECT_NEAR (monoResult.integratedLufs, stereoResult.integratedLufs, 1.0e-4);
     EXPECT_NEAR (monoResult.maxShortTermLufs, stereoResult.maxShortTermLufs, 1.0e-4);
@@ -138,19 +136,19 @@ TEST (ProgrammeAnalyser, MonoIsMeasuredAsBothLanes)
 
 TEST (ProgrammeAnalyser, ShorterThanAWindowReportsWhatThereIs)
 {
-    const auto result = analyseBuffer (ProgrammeBuilder (rate, 2).sine (2.0, -20.0, 997.0).build(), rate, 512);
+    const auto result = analyseBuffer (ProgrammeBuilder (testRate, 2).sine (2.0, -20.0, 997.0).build(), testRate, 512);
     EXPECT_NEAR (result.maxMomentaryLufs, -20.0, 0.05);
     EXPECT_NEAR (result.maxShortTermLufs, -20.0, 0.05); // 2 s, no complete 3 s window
     EXPECT_DOUBLE_EQ (result.loudnessRangeLu, 0.0);
 
-    const auto tiny = analyseBuffer (ProgrammeBuilder (rate, 2).sine (0.05, -20.0, 997.0).build(), rate, 512);
+    const auto tiny = analyseBuffer (ProgrammeBuilder (testRate, 2).sine (0.05, -20.0, 997.0).build(), testRate, 512);
     EXPECT_TRUE (std::isinf (tiny.integratedLufs) && tiny.integratedLufs < 0); // no 100 ms block closed
     EXPECT_GT (tiny.samplePeakDb[0], -20.1);
 }
 
 TEST (ProgrammeAnalyser, SilenceReadsMinusInfinityEverywhere)
 {
-    const auto result = analyseBuffer (ProgrammeBuilder (rate, 2).silence (5.0).build(), rate, 512);
+    const auto result = analyseBuffer (ProgrammeBuilder (testRate, 2).silence (5.0).build(), testRate, 512);
     for (double value : { result.integratedLufs, result.maxMomentaryLufs, result.maxShortTermLufs,
                           result.maxTruePeakDbtp, result.samplePeakDb[0], result.rmsDb[1] })
         EXPECT_TRUE (std::isinf (value) && value < 0) << value;
@@ -162,11 +160,11 @@ TEST (ProgrammeAnalyser, SilenceReadsMinusInfinityEverywhere)
 // treats them as silence instead of reporting nonsense.
 TEST (ProgrammeAnalyser, NonFiniteSamplesCountAsSilence)
 {
-    auto programme = ProgrammeBuilder (rate, 2).sine (5.0, -20.0, 997.0).build();
-    const auto clean = analyseBuffer (programme, rate, 512);
+    auto programme = ProgrammeBuilder (testRate, 2).sine (5.0, -20.0, 997.0).build();
+    const auto clean = analyseBuffer (programme, testRate, 512);
     programme.setSample (0, 1000, std::numeric_limits<float>::quiet_NaN());
     programme.setSample (1, 2000, std::numeric_limits<float>::infinity());
-    const auto dirty = analyseBuffer (programme, rate, 512);
+    const auto dirty = analyseBuffer (programme, testRate, 512);
     for (const auto& [name, a, b] : std::vector<std::tuple<const char*, double, double>>{
              { "integrated", clean.integratedLufs, dirty.integratedLufs },
              { "max momentary", clean.maxMomentaryLufs, dirty.maxMomentaryLufs },
@@ -195,7 +193,7 @@ class WholeProgrammeFigures : public ::testing::TestWithParam<ChannelCase>
 TEST_P (WholeProgrammeFigures, PeakRmsAndCorrelation)
 {
     const auto& c = GetParam();
-    const auto result = analyseBuffer (c.make(), rate, 512);
+    const auto result = analyseBuffer (c.make(), testRate, 512);
     EXPECT_NEAR (result.samplePeakDb[0], c.peakLeft, 0.01);
     EXPECT_NEAR (result.rmsDb[0], c.rmsLeft, 0.01);
     if (std::isfinite (c.peakRight))
@@ -210,19 +208,18 @@ TEST_P (WholeProgrammeFigures, PeakRmsAndCorrelation)
     EXPECT_NEAR (result.correlation, c.correlation, 0.01);
 }
 
-const double minusInf = -std::numeric_limits<double>::infinity();
-
 INSTANTIATE_TEST_SUITE_P (
     Signals, WholeProgrammeFigures,
     ::testing::Values (
-        ChannelCase{ "FullScaleSine", [] { return ProgrammeBuilder (rate, 2).sine (2.0, 0.0, 1000.0).build(); }, 0.0,
-                     0.0, -3.01, -3.01, 1.0 },
-        ChannelCase{ "Opposite", [] { return ProgrammeBuilder (rate, 2).wideSine (2.0, -6.0, -12.0, 1000.0).build(); },
-                     -6.0, -12.0, -9.01, -15.01, -1.0 },
+        ChannelCase{ "FullScaleSine", [] { return ProgrammeBuilder (testRate, 2).sine (2.0, 0.0, 1000.0).build(); },
+                     0.0, 0.0, -3.01, -3.01, 1.0 },
+        ChannelCase{ "Opposite",
+                     [] { return ProgrammeBuilder (testRate, 2).wideSine (2.0, -6.0, -12.0, 1000.0).build(); }, -6.0,
+                     -12.0, -9.01, -15.01, -1.0 },
         ChannelCase{ "LeftOnly",
                      []
                      {
-                         auto audio = ProgrammeBuilder (rate, 2).sine (2.0, -10.0, 1000.0).build();
+                         auto audio = ProgrammeBuilder (testRate, 2).sine (2.0, -10.0, 1000.0).build();
                          audio.clear (1, 0, audio.getNumSamples());
                          return audio;
                      },

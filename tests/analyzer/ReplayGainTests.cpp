@@ -1,4 +1,5 @@
 // The gain tags' values as players read them.
+#include "SignalGenerators.h"
 #include "tagging/ReplayGain.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@ namespace vorlund::analyzer
 {
 namespace
 {
-constexpr double minusInf = -std::numeric_limits<double>::infinity();
+
+using vorlund::test::minusInf;
 
 TEST (ReplayGainValues, GainToMinus18LufsPeakAsRatioR128InQ7_8)
 {

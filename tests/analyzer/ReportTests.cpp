@@ -1,4 +1,5 @@
 #include "ParamNames.h"
+#include "SignalGenerators.h"
 
 #include "reporting/Durations.h"
 #include "reporting/LoudnessPlot.h"
@@ -15,8 +16,7 @@ namespace
 {
 
 using ::testing::HasSubstr;
-
-constexpr double minusInf = -std::numeric_limits<double>::infinity();
+using vorlund::test::minusInf;
 
 AnalysisResult stereoResult()
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vorlund::analyzer::test
+namespace vorlund::analyzer::riff
 {
 
 struct TestChunk
@@ -121,4 +121,4 @@ inline void saveBytes (const juce::File& file, const std::string& bytes)
     file.replaceWithData (bytes.data(), bytes.size());
 }
 
-} // namespace vorlund::analyzer::test
+} // namespace vorlund::analyzer::riff

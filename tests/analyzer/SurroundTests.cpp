@@ -15,7 +15,6 @@ namespace
 using namespace vorlund::test;
 using ::testing::HasSubstr;
 
-constexpr double rate = 48000.0;
 using Set = juce::AudioChannelSet;
 
 // Each speaker a different signal and level, so that a swapped channel, a
@@ -25,7 +24,7 @@ juce::AudioBuffer<float> surroundProgramme (bool withLfe)
 {
     const auto channel = [] (std::int64_t seed, double rmsDbfs, double lowpassHz)
     {
-        return ProgrammeBuilder (rate, 1)
+        return ProgrammeBuilder (testRate, 1)
             .noise (4.0, rmsDbfs, seed, false, lowpassHz)
             .silence (1.0)
             .noise (6.0, rmsDbfs - 8.0, seed + 1, false, lowpassHz)
@@ -36,9 +35,9 @@ juce::AudioBuffer<float> surroundProgramme (bool withLfe)
     channels.push_back (channel (3, -23.0, 6000.0)); // R
     channels.push_back (channel (5, -18.0, 4000.0)); // C
     if (withLfe)
-        channels.push_back (ProgrammeBuilder (rate, 1).sine (11.0, -3.0, 50.0).build()); // LFE
-    channels.push_back (channel (7, -26.0, 10000.0));                                    // Ls
-    channels.push_back (channel (9, -30.0, 12000.0));                                    // Rs
+        channels.push_back (ProgrammeBuilder (testRate, 1).sine (11.0, -3.0, 50.0).build()); // LFE
+    channels.push_back (channel (7, -26.0, 10000.0));                                        // Ls
+    channels.push_back (channel (9, -30.0, 12000.0));                                        // Rs
 
     juce::AudioBuffer<float> programme (static_cast<int> (channels.size()), channels[0].getNumSamples());
     for (int c = 0; c < programme.getNumChannels(); ++c)
@@ -54,7 +53,7 @@ juce::File writeWav (const juce::File& folder, const juce::String& name, const j
     const auto file = folder.getChildFile (name + ".wav");
     auto stream = file.createOutputStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (stream.get(), rate, speakers, 24, {}, 0));
+        juce::WavAudioFormat().createWriterFor (stream.get(), testRate, speakers, 24, {}, 0));
     if (writer == nullptr)
         return {};
     stream.release();
@@ -94,7 +93,7 @@ const SurroundCase surroundCases[] = {
       "5.1 (L R C LFE Ls Rs)" },
     { "Flac51", true,
       [] (const juce::File& f, const juce::AudioBuffer<float>& a)
-      { return writeAudioFile (f, "surround", a, rate, FileFormat::flac); },
+      { return writeAudioFile (f, "surround", a, testRate, FileFormat::flac); },
       "5.1 (L R C LFE Ls Rs)" },
     { "Wav50Mask", false,
       [] (const juce::File& f, const juce::AudioBuffer<float>& a)
@@ -102,7 +101,7 @@ const SurroundCase surroundCases[] = {
       "5.0 (L R C Ls Rs)" },
     { "Flac50", false,
       [] (const juce::File& f, const juce::AudioBuffer<float>& a)
-      { return writeAudioFile (f, "five", a, rate, FileFormat::flac); },
+      { return writeAudioFile (f, "five", a, testRate, FileFormat::flac); },
       "5.0 (L R C Ls Rs)" },
 };
 
@@ -127,7 +126,7 @@ TEST_P (SurroundFile, ReadingsMatchLibebur128WithTheSameSpeakers)
         speakers.push_back (ReferenceChannel::unused);
     speakers.push_back (ReferenceChannel::leftSurround);
     speakers.push_back (ReferenceChannel::rightSurround);
-    const auto reference = measureWithLibebur128 (readAudioFile (file), rate, 480, speakers);
+    const auto reference = measureWithLibebur128 (readAudioFile (file), testRate, 480, speakers);
 
     EXPECT_EQ (static_cast<int> (json["channels"]), c.withLfe ? 6 : 5);
     EXPECT_NEAR (static_cast<double> (json["integratedLufs"]), reference.integratedLufs, 0.01);
@@ -176,9 +175,9 @@ TEST (SurroundWeights, LfeIsLeftOutAndSurroundsWeighMore)
     TemporaryFolder folder;
     const auto measure = [&folder] (int loudChannel)
     {
-        juce::AudioBuffer<float> audio (6, static_cast<int> (rate * 5));
+        juce::AudioBuffer<float> audio (6, static_cast<int> (testRate * 5));
         audio.clear();
-        const auto tone = ProgrammeBuilder (rate, 1).sine (5.0, -20.0, 997.0).build();
+        const auto tone = ProgrammeBuilder (testRate, 1).sine (5.0, -20.0, 997.0).build();
         audio.copyFrom (loudChannel, 0, tone, 0, 0, audio.getNumSamples());
         const auto file = writeWav (folder.path(), "ch" + juce::String (loudChannel), audio, Set::create5point1());
         const auto outcome = runMeterBinary ({ "--json", file.getFullPathName().toStdString() });
@@ -190,9 +189,10 @@ TEST (SurroundWeights, LfeIsLeftOutAndSurroundsWeighMore)
     EXPECT_NEAR (measure (4) - centre, 10.0 * std::log10 (1.41), 0.01);
 
     // The LFE alone is silence to loudness, but not to true peak.
-    juce::AudioBuffer<float> lfeOnly (6, static_cast<int> (rate * 5));
+    juce::AudioBuffer<float> lfeOnly (6, static_cast<int> (testRate * 5));
     lfeOnly.clear();
-    lfeOnly.copyFrom (3, 0, ProgrammeBuilder (rate, 1).sine (5.0, -6.0, 50.0).build(), 0, 0, lfeOnly.getNumSamples());
+    lfeOnly.copyFrom (3, 0, ProgrammeBuilder (testRate, 1).sine (5.0, -6.0, 50.0).build(), 0, 0,
+                      lfeOnly.getNumSamples());
     const auto file = writeWav (folder.path(), "lfe", lfeOnly, Set::create5point1());
     const auto outcome = runMeterBinary ({ "--json", file.getFullPathName().toStdString() });
     const auto json = juce::JSON::parse (juce::String (outcome.out))["files"][0];
@@ -210,7 +210,7 @@ TEST (SurroundRefusals, LayoutsOtherThanFiveChannelsAreNamed)
     juce::AudioBuffer<float> six (6, 4800);
     six.clear();
     const auto masked = writeWav (folder.path(), "six-zero", six, sixPointZero);
-    const auto aiff = writeAudioFile (folder.path(), "surround", six, rate, FileFormat::aiff);
+    const auto aiff = writeAudioFile (folder.path(), "surround", six, testRate, FileFormat::aiff);
     // More channels than JUCE has speaker names for: discrete channels are
     // numbered upwards from 128.
     juce::AudioBuffer<float> many (130, 480);

@@ -24,7 +24,7 @@ const std::string ffmpeg = "/usr/bin/ffmpeg";
 const std::string ffprobe = "/usr/bin/ffprobe";
 const std::string metaflac = "/usr/bin/metaflac";
 
-struct FormatCase
+struct TagFormatCase
 {
     const char* name;
     const char* fileName;
@@ -32,11 +32,11 @@ struct FormatCase
     TagFamily family;
 };
 
-void PrintTo (const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const TagFormatCase& c, std::ostream* os) { *os << c.name; }
 
 // One second of a tone, with a title to keep and, for MP3, an ID3v2.3 tag
 // with an older scanner's gain in lower case, to be replaced.
-juce::File encode (const juce::File& folder, const FormatCase& format)
+juce::File encode (const juce::File& folder, const TagFormatCase& format)
 {
     const auto file = folder.getChildFile (format.fileName);
     std::vector<std::string> arguments{
@@ -79,7 +79,7 @@ std::map<std::string, std::string> ffprobeTags (const juce::File& file)
     return tags;
 }
 
-const FormatCase formatCases[] = {
+const TagFormatCase tagFormatCases[] = {
     { "Flac", "tone.flac", { "-c:a", "flac" }, TagFamily::flac },
     { "OggVorbis", "tone.ogg", { "-c:a", "libvorbis" }, TagFamily::oggVorbis },
     // Named .ogg, as Opus often is: the content decides.
@@ -91,7 +91,7 @@ const FormatCase formatCases[] = {
     { "M4a", "tone.m4a", { "-c:a", "aac" }, TagFamily::mp4 },
 };
 
-class TagWriting : public ::testing::TestWithParam<FormatCase>
+class TagWriting : public ::testing::TestWithParam<TagFormatCase>
 {
 protected:
     test::TemporaryFolder folder;
@@ -127,7 +127,7 @@ TEST_P (TagWriting, TagsReadBackByTagLibAndFfprobeWithTheAudioUntouched)
     EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, TagWriting, ::testing::ValuesIn (formatCases),
+INSTANTIATE_TEST_SUITE_P (Formats, TagWriting, ::testing::ValuesIn (tagFormatCases),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // The gain tags players read from MP3 files: one TXXX frame per name, the
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, TagWriting, ::testing::ValuesIn (formatCases)
 TEST (TagWritingMp3, OneFramePerNameInTheTagsOwnVersion)
 {
     test::TemporaryFolder folder;
-    const auto file = encode (folder.path(), formatCases[3]);
+    const auto file = encode (folder.path(), tagFormatCases[3]);
     juce::String whyNot;
     ASSERT_TRUE (
         writeTagFields (file, TagFamily::mp3, gainTagFields (TagFamily::mp3, { -14.0, -0.5 }, std::nullopt), whyNot))
@@ -155,7 +155,7 @@ TEST (TagWritingMp3, OneFramePerNameInTheTagsOwnVersion)
 TEST (TagWritingFlac, MetaflacReadsTheComments)
 {
     test::TemporaryFolder folder;
-    const auto file = encode (folder.path(), formatCases[0]);
+    const auto file = encode (folder.path(), tagFormatCases[0]);
     juce::String whyNot;
     ASSERT_TRUE (writeTagFields (
         file, TagFamily::flac, gainTagFields (TagFamily::flac, { -14.0, -0.5 }, LoudnessFigures{ -16.0, 0.2 }), whyNot))

@@ -21,7 +21,6 @@ using namespace vorlund::test;
 
 using ::testing::HasSubstr;
 
-constexpr double rate = 48000.0;
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 // Two decimals in the output, and the engine's readings are floats.
@@ -77,7 +76,7 @@ std::vector<Row> engineReadings (const juce::AudioBuffer<float>& audio)
     constexpr int hostBlock = 480;
     MeterSnapshot meters;
     MeteringEngine engine (meters);
-    engine.prepare (rate, hostBlock, audio.getNumChannels());
+    engine.prepare (testRate, hostBlock, audio.getNumChannels());
     const LaneControls controls;
 
     std::vector<Row> rows;
@@ -157,20 +156,18 @@ TEST (IntegratedSoFar, IsTheGatedMeanOfEveryPrefix)
 class TimeSeries : public ::testing::Test
 {
 protected:
-    std::string pathOf (const juce::File& file) const { return file.getFullPathName().toStdString(); }
-
     // Silence first (no reading yet), a quiet passage, a loud one that
     // raises integrated loudness as it goes, and silence again.
     juce::File programmeFile (const juce::String& name)
     {
-        const auto audio = ProgrammeBuilder (rate, 2)
+        const auto audio = ProgrammeBuilder (testRate, 2)
                                .silence (0.5)
                                .noise (2.0, -32.0, 11)
                                .sine (3.5, -14.0, 440.0)
                                .noise (1.0, -20.0, 12, false, 6000.0)
                                .silence (1.0)
                                .build();
-        return writeAudioFile (folder.path(), name, audio, rate, FileFormat::wav, true);
+        return writeAudioFile (folder.path(), name, audio, testRate, FileFormat::wav, true);
     }
 
     TemporaryFolder folder;
@@ -221,12 +218,12 @@ TEST_F (TimeSeries, TruePeakBelongsToEveryBlockItsHostBlockOverlaps)
 {
     // A 10 ms burst at 1.05 s lies in the host block of 4096 samples from
     // 1.024 s to 1.109 s, which overlaps the blocks ending at 1.1 and 1.2 s.
-    const auto audio = ProgrammeBuilder (rate, 2)
+    const auto audio = ProgrammeBuilder (testRate, 2)
                            .sine (1.05, -30.0, 1000.0)
                            .sine (0.01, -3.0, 1000.0)
                            .sine (1.94, -30.0, 1000.0)
                            .build();
-    const auto file = writeAudioFile (folder.path(), "burst", audio, rate, FileFormat::wav, true);
+    const auto file = writeAudioFile (folder.path(), "burst", audio, testRate, FileFormat::wav, true);
     const auto outcome = runMeterBinary ({ "--csv", "-", "--block-size", "4096", pathOf (file) });
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
 
@@ -249,10 +246,10 @@ TEST_F (TimeSeries, TruePeakBelongsToEveryBlockItsHostBlockOverlaps)
 
 TEST_F (TimeSeries, SeveralFilesShareOneTableInReportOrder)
 {
-    const auto first = ProgrammeBuilder (rate, 1).sine (0.35, -20.0).build(); // three closed blocks
-    const auto second = ProgrammeBuilder (rate, 2).sine (1.0, -26.0).build();
-    const auto firstFile = writeAudioFile (folder.path(), "take 1, left", first, rate, FileFormat::flac);
-    const auto secondFile = writeAudioFile (folder.path(), "take2", second, rate, FileFormat::aiff);
+    const auto first = ProgrammeBuilder (testRate, 1).sine (0.35, -20.0).build(); // three closed blocks
+    const auto second = ProgrammeBuilder (testRate, 2).sine (1.0, -26.0).build();
+    const auto firstFile = writeAudioFile (folder.path(), "take 1, left", first, testRate, FileFormat::flac);
+    const auto secondFile = writeAudioFile (folder.path(), "take2", second, testRate, FileFormat::aiff);
 
     const auto outcome = runMeterBinary ({ "--csv", "-", pathOf (firstFile), "missing.wav", pathOf (secondFile) });
     EXPECT_EQ (outcome.exitCode, 2); // the missing file

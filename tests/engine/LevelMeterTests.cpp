@@ -7,8 +7,6 @@ namespace vorlund::test
 namespace
 {
 
-constexpr double rate = 48000.0;
-
 struct SteadyCase
 {
     const char* name;
@@ -28,8 +26,8 @@ class SteadyLevelTest : public ::testing::TestWithParam<SteadyCase>
 TEST_P (SteadyLevelTest, ReadsAfterAFewSeconds)
 {
     const auto& c = GetParam();
-    EngineHarness h (rate, c.numChannels);
-    h.run (c.signal, static_cast<std::int64_t> (4.0 * rate));
+    EngineHarness h (testRate, c.numChannels);
+    h.run (c.signal, static_cast<std::int64_t> (4.0 * testRate));
 
     for (int lane = 0; lane < 2; ++lane)
     {
@@ -48,17 +46,22 @@ Signal antiPhase (Signal signal)
 INSTANTIATE_TEST_SUITE_P (
     Signals, SteadyLevelTest,
     ::testing::Values (
-        SteadyCase{ "fullScaleSineBothLanes", 2, sine (rate, 997.0, 1.0), { -3.0f, -3.0f }, { 0.0f, 0.0f }, 1.0f },
+        SteadyCase{ "fullScaleSineBothLanes", 2, sine (testRate, 997.0, 1.0), { -3.0f, -3.0f }, { 0.0f, 0.0f }, 1.0f },
+        SteadyCase{ "leftEqualsMinusRight",
+                    2,
+                    antiPhase (sine (testRate, 997.0, 1.0)),
+                    { -3.0f, -3.0f },
+                    { 0.0f, 0.0f },
+                    -1.0f },
         SteadyCase{
-            "leftEqualsMinusRight", 2, antiPhase (sine (rate, 997.0, 1.0)), { -3.0f, -3.0f }, { 0.0f, 0.0f }, -1.0f },
-        SteadyCase{ "leftOnly", 2, leftOnly (sine (rate, 997.0, 1.0)), { -3.0f, -100.0f }, { 0.0f, -100.0f }, 0.0f },
-        SteadyCase{ "monoBus", 1, sine (rate, 440.0, 0.5), { -9.03f, -9.03f }, { -6.02f, -6.02f }, 1.0f }),
+            "leftOnly", 2, leftOnly (sine (testRate, 997.0, 1.0)), { -3.0f, -100.0f }, { 0.0f, -100.0f }, 0.0f },
+        SteadyCase{ "monoBus", 1, sine (testRate, 440.0, 0.5), { -9.03f, -9.03f }, { -6.02f, -6.02f }, 1.0f }),
     [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (LevelMeters, RmsRisesWithTheThreeHundredMillisecondTimeConstant)
 {
-    EngineHarness h (rate);
-    const auto tone = sine (rate, 997.0, 1.0);
+    EngineHarness h (testRate);
+    const auto tone = sine (testRate, 997.0, 1.0);
 
     struct Reading
     {
@@ -68,14 +71,14 @@ TEST (LevelMeters, RmsRisesWithTheThreeHundredMillisecondTimeConstant)
 
     for (const auto reading : { Reading{ 0.3, -5.0f }, Reading{ 1.0, -3.17f }, Reading{ 3.0, -3.0f } })
     {
-        h.run (tone, std::llround (reading.seconds * rate) - h.position);
+        h.run (tone, std::llround (reading.seconds * testRate) - h.position);
         EXPECT_NEAR (h.meters.rmsDb (0), reading.rmsDb, 0.05) << reading.seconds << " s";
     }
 }
 
 TEST (LevelMeters, PeakFollowerFallsFivePointOneDecibelsPerSecond)
 {
-    EngineHarness h (rate);
+    EngineHarness h (testRate);
     const auto impulse = [] (int, std::int64_t i) { return i == 0 ? 1.0f : 0.0f; };
 
     h.run (impulse, 1);
@@ -84,18 +87,18 @@ TEST (LevelMeters, PeakFollowerFallsFivePointOneDecibelsPerSecond)
     // One sample barely moves the 300 ms averager.
     EXPECT_LT (h.meters.rmsDb (0), -40.0f);
 
-    h.run (impulse, static_cast<std::int64_t> (rate));
+    h.run (impulse, static_cast<std::int64_t> (testRate));
     EXPECT_NEAR (h.meters.peakDb (0), -5.109, 0.001);
 
-    h.run (impulse, static_cast<std::int64_t> (rate));
+    h.run (impulse, static_cast<std::int64_t> (testRate));
     EXPECT_NEAR (h.meters.peakDb (0), -10.218, 0.001);
 }
 
 TEST (LevelMeters, LongSilenceReachesTheFloorsExactly)
 {
-    EngineHarness h (rate);
-    h.run (sine (rate, 997.0, 1.0), static_cast<std::int64_t> (rate));
-    h.run (silence(), static_cast<std::int64_t> (45.0 * rate), { .hostBlock = 4096 });
+    EngineHarness h (testRate);
+    h.run (sine (testRate, 997.0, 1.0), static_cast<std::int64_t> (testRate));
+    h.run (silence(), static_cast<std::int64_t> (45.0 * testRate), { .hostBlock = 4096 });
 
     for (int lane = 0; lane < 2; ++lane)
     {
@@ -108,8 +111,8 @@ TEST (LevelMeters, LongSilenceReachesTheFloorsExactly)
 
 TEST (LevelMeters, BothLanesOfAMonoBusAgreeExactly)
 {
-    EngineHarness h (rate, 1);
-    h.run (pinkNoise (rate, 2.0, 0.5, 3, 1), static_cast<std::int64_t> (2.0 * rate));
+    EngineHarness h (testRate, 1);
+    h.run (pinkNoise (testRate, 2.0, 0.5, 3, 1), static_cast<std::int64_t> (2.0 * testRate));
 
     EXPECT_EQ (h.meters.meanSquare[0].load(), h.meters.meanSquare[1].load());
     EXPECT_EQ (h.meters.peak[0].load(), h.meters.peak[1].load());

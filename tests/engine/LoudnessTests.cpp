@@ -11,7 +11,6 @@ namespace vorlund::test
 namespace
 {
 
-constexpr double rate = 48000.0;
 constexpr int blockLength = 4800;
 
 // Collects the 100 ms block powers as the engine closes them, and the frame powers.
@@ -53,14 +52,14 @@ class ToneLoudnessTest : public ::testing::TestWithParam<ToneCase>
 TEST_P (ToneLoudnessTest, SineAtMinus20Dbfs)
 {
     const auto& c = GetParam();
-    EngineHarness h (rate, c.numChannels);
-    const auto tone = sine (rate, 997.0, dbToGain (-20.0));
+    EngineHarness h (testRate, c.numChannels);
+    const auto tone = sine (testRate, 997.0, dbToGain (-20.0));
     const auto signal = c.leftLaneOnly ? leftOnly (tone) : tone;
 
-    h.run (signal, static_cast<std::int64_t> (0.4 * rate));
+    h.run (signal, static_cast<std::int64_t> (0.4 * testRate));
     EXPECT_NEAR (h.meters.momentaryLufs(), c.lufs, 0.05);
 
-    h.run (signal, static_cast<std::int64_t> (2.6 * rate));
+    h.run (signal, static_cast<std::int64_t> (2.6 * testRate));
     EXPECT_NEAR (h.meters.momentaryLufs(), c.lufs, 0.05);
     EXPECT_NEAR (h.meters.shortTermLufs(), c.lufs, 0.05);
     EXPECT_NEAR (h.meters.integratedLufs(), c.lufs, 0.05);
@@ -74,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P (Lanes, ToneLoudnessTest,
 
 TEST (LoudnessBlocks, FirstBlockClosesInsideTheTenthHostBlock)
 {
-    EngineHarness h (rate, 2, 512);
+    EngineHarness h (testRate, 2, 512);
     BlockRecorder recorder;
     h.engine.setBlockObserver (&recorder);
-    const auto noise = pinkNoise (rate, 1.0, 0.5, 11);
+    const auto noise = pinkNoise (testRate, 1.0, 0.5, 11);
     const auto& blocks = h.engine.getLoudnessBlocks();
 
     for (int hostBlock = 1; hostBlock <= 9; ++hostBlock)
@@ -94,7 +93,7 @@ TEST (LoudnessBlocks, FirstBlockClosesInsideTheTenthHostBlock)
 
     // The block holds exactly the first 4800 samples.
     KWeighting k;
-    k.design (rate);
+    k.design (testRate);
     KWeighting::State state{};
     double sum = 0.0;
 
@@ -120,10 +119,10 @@ class FramePowers : public ::testing::TestWithParam<std::tuple<int /* channels *
 TEST_P (FramePowers, AreTheKWeightedSquaresTheBlocksAreSummedFrom)
 {
     const auto [numChannels, hostBlock] = GetParam();
-    EngineHarness h (rate, numChannels, hostBlock);
+    EngineHarness h (testRate, numChannels, hostBlock);
     BlockRecorder recorder;
     h.engine.setBlockObserver (&recorder);
-    const auto noise = pinkNoise (rate, 1.0, 0.5, 3, numChannels);
+    const auto noise = pinkNoise (testRate, 1.0, 0.5, 3, numChannels);
     const Signal withNaN = [noise] (int channel, std::int64_t i)
     { return i == 6000 ? std::numeric_limits<float>::quiet_NaN() : noise (channel, i); };
     const int numFrames = 3 * blockLength + 700;
@@ -133,7 +132,7 @@ TEST_P (FramePowers, AreTheKWeightedSquaresTheBlocksAreSummedFrom)
     ASSERT_EQ (recorder.powers.size(), 3u);
 
     KWeighting k;
-    k.design (rate);
+    k.design (testRate);
     KWeighting::State state{};
     std::vector<double> expected;
 
@@ -167,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P (ChannelsAndHostBlocks, FramePowers,
 
 TEST (LoudnessBlocks, RingsAndHistoryAfterSevenBlocks)
 {
-    EngineHarness h (rate, 2, 1000);
+    EngineHarness h (testRate, 2, 1000);
     BlockRecorder recorder;
     h.engine.setBlockObserver (&recorder);
-    h.run (pinkNoise (rate, 1.0, 0.5, 5), 7 * blockLength, { .hostBlock = 1000 });
+    h.run (pinkNoise (testRate, 1.0, 0.5, 5), 7 * blockLength, { .hostBlock = 1000 });
 
     const auto& blocks = h.engine.getLoudnessBlocks();
     const auto& p = recorder.powers;
@@ -200,10 +199,10 @@ TEST (LoudnessBlocks, RingsAndHistoryAfterSevenBlocks)
 
 TEST (LoudnessBlocks, NoGatingBlockDuringTheFirst400Milliseconds)
 {
-    EngineHarness h (rate, 2, 480);
+    EngineHarness h (testRate, 2, 480);
     BlockRecorder recorder;
     h.engine.setBlockObserver (&recorder);
-    const auto noise = pinkNoise (rate, 1.0, 0.5, 9);
+    const auto noise = pinkNoise (testRate, 1.0, 0.5, 9);
 
     for (std::size_t closed = 1; closed <= 4; ++closed)
     {
@@ -236,8 +235,8 @@ class GatingTest : public ::testing::TestWithParam<GatingCase>
 TEST_P (GatingTest, IntegratedLoudness)
 {
     const auto& c = GetParam();
-    EngineHarness h (rate, 2, 4096);
-    h.run (toneSegments (rate, 997.0, c.programme), samplesIn (rate, c.programme), { .hostBlock = 4096 });
+    EngineHarness h (testRate, 2, 4096);
+    h.run (toneSegments (testRate, 997.0, c.programme), samplesIn (testRate, c.programme), { .hostBlock = 4096 });
     EXPECT_NEAR (h.meters.integratedLufs(), c.integrated, 0.05);
 }
 

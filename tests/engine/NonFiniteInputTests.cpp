@@ -10,7 +10,6 @@ namespace vorlund::test
 namespace
 {
 
-constexpr double rate = 48000.0;
 constexpr std::int64_t badIndex = 3000;
 
 struct Readings
@@ -45,16 +44,16 @@ class NonFiniteInputTest : public ::testing::TestWithParam<BadSampleCase>
 TEST_P (NonFiniteInputTest, IsMeasuredAsSilenceAndPassesThrough)
 {
     const auto& c = GetParam();
-    const auto tone = sine (rate, 997.0, 0.5);
+    const auto tone = sine (testRate, 997.0, 0.5);
     const auto withSample = [&] (float value)
     { return [=] (int ch, std::int64_t i) { return ch == c.channel && i == badIndex ? value : tone (ch, i); }; };
 
-    EngineHarness bad (rate, c.numChannels, 512);
-    EngineHarness zero (rate, c.numChannels, 512);
+    EngineHarness bad (testRate, c.numChannels, 512);
+    EngineHarness zero (testRate, c.numChannels, 512);
     const auto badSignal = withSample (c.value);
     bool outputUntouched = true;
 
-    for (std::int64_t done = 0; done < static_cast<std::int64_t> (rate); done += 512)
+    for (std::int64_t done = 0; done < static_cast<std::int64_t> (testRate); done += 512)
     {
         const auto& out = bad.processBlock (badSignal, 512);
         zero.processBlock (withSample (0.0f), 512);
@@ -93,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (NonFiniteInput, WholeBlocksOfNanKeepEveryReadingFinite)
 {
-    EngineHarness h (rate, 2, 512);
-    h.run (sine (rate, 997.0, 0.5), 24000);
+    EngineHarness h (testRate, 2, 512);
+    h.run (sine (testRate, 997.0, 0.5), 24000);
     h.run ([] (int, std::int64_t) { return nan; }, 24000);
 
     for (const auto value : Readings::of (h.meters).values)
         EXPECT_TRUE (std::isfinite (value));
 
     // Nothing was poisoned: the meters recover with the signal.
-    h.run (sine (rate, 997.0, 0.5), static_cast<std::int64_t> (4.0 * rate));
+    h.run (sine (testRate, 997.0, 0.5), static_cast<std::int64_t> (4.0 * testRate));
     EXPECT_NEAR (h.meters.momentaryLufs(), -6.02f, 0.05);
     EXPECT_NEAR (h.meters.rmsDb (0), -9.03f, 0.05);
     EXPECT_NEAR (h.meters.truePeakDb.load(), -6.02f, 0.05);
@@ -109,7 +108,7 @@ TEST (NonFiniteInput, WholeBlocksOfNanKeepEveryReadingFinite)
 
 TEST (NonFiniteInput, LargestFiniteSamplesKeepEveryReadingFinite)
 {
-    EngineHarness h (rate, 2, 512);
+    EngineHarness h (testRate, 2, 512);
     const auto extreme = [] (int ch, std::int64_t i)
     {
         const auto big = std::numeric_limits<float>::max();

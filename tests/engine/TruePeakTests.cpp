@@ -8,13 +8,11 @@ namespace vorlund::test
 namespace
 {
 
-constexpr double rate = 48000.0;
-
 TEST (TruePeak, QuarterRateSineAt45DegreesShowsTheInterSamplePeak)
 {
-    EngineHarness h (rate);
+    EngineHarness h (testRate);
     // Samples alternate +-0.5; the waveform between them peaks at 0.5 * sqrt 2.
-    h.run (sine (rate, rate / 4.0, 0.5 * std::sqrt (2.0), M_PI / 4.0), static_cast<std::int64_t> (rate));
+    h.run (sine (testRate, testRate / 4.0, 0.5 * std::sqrt (2.0), M_PI / 4.0), static_cast<std::int64_t> (testRate));
 
     EXPECT_NEAR (h.meters.peakDb (0), -6.02f, 0.01);
     EXPECT_NEAR (h.meters.truePeakDb.load(), -3.01f, 0.1);
@@ -62,8 +60,8 @@ class OverCountTest : public ::testing::TestWithParam<BlockLevels>
 TEST_P (OverCountTest, CountsEachRunOfOversOnce)
 {
     const auto& c = GetParam();
-    EngineHarness h (rate, 2, c.hostBlock);
-    const auto tone = sine (rate, 1000.0, 1.0);
+    EngineHarness h (testRate, 2, c.hostBlock);
+    const auto tone = sine (testRate, 1000.0, 1.0);
 
     for (std::size_t b = 0; b < c.dbPerBlock.size(); ++b)
     {
@@ -84,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (TruePeak, TwoExcursionsInOneHostBlockCountOnce)
 {
-    EngineHarness h (rate, 2, 4800);
-    const auto tone = sine (rate, 1000.0, 1.0);
+    EngineHarness h (testRate, 2, 4800);
+    const auto tone = sine (testRate, 1000.0, 1.0);
     // Loud, quiet, loud within one block of 100 ms.
-    const auto bursts = gainSegments (rate, tone, { { 0.02, -0.5 }, { 0.05, -6.0 }, { 0.03, -0.5 } });
+    const auto bursts = gainSegments (testRate, tone, { { 0.02, -0.5 }, { 0.05, -6.0 }, { 0.03, -0.5 } });
 
     h.processBlock (bursts, 4800);
     EXPECT_EQ (h.meters.overCount.load(), 1);
@@ -95,8 +93,8 @@ TEST (TruePeak, TwoExcursionsInOneHostBlockCountOnce)
 
 TEST (TruePeak, ResetDuringAnOverCountsTheOngoingPassageAgain)
 {
-    EngineHarness h (rate, 2, 1024);
-    const auto loud = sine (rate, 1000.0, dbToGain (-0.5));
+    EngineHarness h (testRate, 2, 1024);
+    const auto loud = sine (testRate, 1000.0, dbToGain (-0.5));
 
     for (int b = 0; b < 4; ++b)
         h.processBlock (loud, 1024);
@@ -117,8 +115,8 @@ TEST (TruePeak, ResetDuringAnOverCountsTheOngoingPassageAgain)
 
 TEST (TruePeak, HoldKeepsTheHighestBlockReading)
 {
-    EngineHarness h (rate, 2, 1024);
-    const auto tone = sine (rate, 1000.0, 1.0);
+    EngineHarness h (testRate, 2, 1024);
+    const auto tone = sine (testRate, 1000.0, 1.0);
     float highest = -200.0f;
 
     for (const double db : { -12.0, -3.0, -9.0, -20.0 })
@@ -134,9 +132,9 @@ TEST (TruePeak, HoldKeepsTheHighestBlockReading)
 
 TEST (TruePeak, MonoBusReadsItsOneChannel)
 {
-    const auto signal = pinkNoise (rate, 1.0, 0.3, 21, 1);
-    EngineHarness mono (rate, 1, 512);
-    EngineHarness stereo (rate, 2, 512);
+    const auto signal = pinkNoise (testRate, 1.0, 0.3, 21, 1);
+    EngineHarness mono (testRate, 1, 512);
+    EngineHarness stereo (testRate, 2, 512);
     mono.run (signal, 24000);
     stereo.run (signal, 24000);
 
@@ -147,13 +145,13 @@ TEST (TruePeak, MonoBusReadsItsOneChannel)
 
 TEST (TruePeak, PrepareClearsHoldAndCounterButKeepsTheLastReading)
 {
-    EngineHarness h (rate, 2, 512);
-    h.run (sine (rate, 1000.0, 1.0), 4096);
+    EngineHarness h (testRate, 2, 512);
+    h.run (sine (testRate, 1000.0, 1.0), 4096);
     const auto reading = h.meters.truePeakDb.load();
     ASSERT_GT (reading, -1.0f);
     ASSERT_EQ (h.meters.overCount.load(), 1);
 
-    h.prepare (rate, 2, 512);
+    h.prepare (testRate, 2, 512);
     EXPECT_EQ (h.meters.truePeakHoldDb.load(), -200.0f);
     EXPECT_EQ (h.meters.overCount.load(), 0);
     EXPECT_FALSE (h.meters.overActive.load());
@@ -162,7 +160,7 @@ TEST (TruePeak, PrepareClearsHoldAndCounterButKeepsTheLastReading)
 
 TEST (TruePeak, SilenceReadsTheFloor)
 {
-    EngineHarness h (rate, 2, 512);
+    EngineHarness h (testRate, 2, 512);
     h.run (silence(), 2048);
     EXPECT_EQ (h.meters.truePeakDb.load(), -100.0f);
     EXPECT_EQ (h.meters.truePeakHoldDb.load(), -100.0f);
@@ -176,7 +174,7 @@ TEST (TruePeak, BlockOfExactlyThePreparedSizeIsMeasuredInFull)
         const auto x = static_cast<double> (i - 60) / 100.0;
         return x > 0.0 && x < 1.0 ? static_cast<float> (0.8 * std::pow (std::sin (M_PI * x), 2.0)) : 0.0f;
     };
-    EngineHarness h (rate, 2, 256);
+    EngineHarness h (testRate, 2, 256);
     h.processBlock (lateBump, 256);
     EXPECT_NEAR (h.meters.truePeakDb.load(), 20.0f * std::log10 (0.8f), 0.05);
 }
@@ -191,8 +189,8 @@ TEST (TruePeak, BlockLongerThanPreparedIsMeasuredInPieces)
         return static_cast<float> (burst * std::sin (0.3 * static_cast<double> (i)));
     };
 
-    EngineHarness whole (rate, 2, 256);
-    EngineHarness pieces (rate, 2, 256);
+    EngineHarness whole (testRate, 2, 256);
+    EngineHarness pieces (testRate, 2, 256);
 
     whole.processBlock (signal, 1000);
     float highestPiece = -200.0f;

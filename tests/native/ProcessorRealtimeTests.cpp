@@ -1,18 +1,14 @@
 #include "AllocationCounter.h"
 #include "BusesLayouts.h"
 #include "PluginProcessor.h"
+#include "SetParameter.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using vorlund::test::ScopedAllocationCounter;
-
-void setRaw (VorlundProcessor& processor, const char* id, float denormalised)
-{
-    auto* param = processor.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (denormalised));
-}
+using vorlund::test::setRaw;
 
 class ProcessorRealtimeTest : public ::testing::TestWithParam<int>
 {

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "SetParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 namespace
 {
+using vorlund::test::setRaw;
 const std::string freshStateXml =
     R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMS><PARAM id="encoding" value="0.0"/>)"
     R"(<PARAM id="helpTooltips" value="0.0"/><PARAM id="lufsMode" value="2.0"/><PARAM id="mute0" value="0.0"/>)"
@@ -37,12 +39,6 @@ std::string stateXmlOf (VorlundProcessor& processor)
 float rawValue (VorlundProcessor& processor, const char* id)
 {
     return processor.parameters.getRawParameterValue (id)->load();
-}
-
-void setRaw (VorlundProcessor& processor, const char* id, float denormalised)
-{
-    auto* param = processor.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (denormalised));
 }
 
 void restore (VorlundProcessor& processor, const std::vector<unsigned char>& blob)

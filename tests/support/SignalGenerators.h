@@ -3,10 +3,17 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace vorlund::test
 {
+
+// The rate the tests' signals and programmes are made at, unless a case says otherwise.
+inline constexpr double testRate = 48000.0;
+
+// The level of silence, and of a figure that has nothing to measure yet.
+inline constexpr double minusInf = -std::numeric_limits<double>::infinity();
 
 // A signal: the value of channel c at sample index i (from the start of the run).
 using Signal = std::function<float (int channel, std::int64_t index)>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SignalGenerators.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
