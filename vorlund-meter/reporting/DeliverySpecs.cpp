@@ -34,10 +34,6 @@ juce::String marginText (const SpecVerdict::Criterion& criterion, const char* un
     return "fail, " + db (-criterion.marginDb) + " " + unit + " beyond";
 }
 
-juce::String line (const char* label, const juce::String& value)
-{
-    return "    " + juce::String (label).paddedRight (' ', 15) + " " + value + "\n";
-}
 } // namespace
 
 std::span<const DeliverySpec> knownDeliverySpecs() { return specs; }
@@ -96,15 +92,16 @@ juce::String formatSpecSection (const SpecVerdict& verdict, double integratedLuf
     juce::String text;
     text << "  " << juce::String ("Spec").paddedRight (' ', 17) << " " << spec.title << ": "
          << (verdict.passed ? "pass" : "fail") << "\n";
-    text << line ("Integrated", db (integratedLufs) + " " + unit + ", target " + formatTargetLufs (spec.targetLufs)
-                                    + " +-" + formatNumber (spec.toleranceLu, 1, false)
-                                    + " LU: " + marginText (verdict.integrated, "LU"));
-    text << line ("Max true peak", db (maxTruePeakDbtp, true) + " dBTP, ceiling "
-                                       + formatNumber (spec.maxTruePeakDbtp, 1, true)
-                                       + " dBTP: " + marginText (verdict.truePeak, "dB"));
+    text << formatNestedLine ("Integrated", db (integratedLufs) + " " + unit + ", target "
+                                                + formatTargetLufs (spec.targetLufs) + " +-"
+                                                + formatNumber (spec.toleranceLu, 1, false)
+                                                + " LU: " + marginText (verdict.integrated, "LU"));
+    text << formatNestedLine ("Max true peak", db (maxTruePeakDbtp, true) + " dBTP, ceiling "
+                                                   + formatNumber (spec.maxTruePeakDbtp, 1, true)
+                                                   + " dBTP: " + marginText (verdict.truePeak, "dB"));
 
     if (!verdict.hasSuggestedGain)
-        return text + line ("Suggested gain", "none: no integrated loudness (silent, or under 0.4 s)");
+        return text + formatNestedLine ("Suggested gain", "none: no integrated loudness (silent, or under 0.4 s)");
 
     auto gain = db (verdict.suggestedGainDb, true) + " dB";
     if (verdict.gainCappedByTruePeak)
@@ -119,7 +116,7 @@ juce::String formatSpecSection (const SpecVerdict& verdict, double integratedLuf
         gain << " to " << formatTargetLufs (spec.targetLufs) << " " << unit << ", true peak then "
              << db (verdict.truePeakAfterGainDbtp, true) << " dBTP";
     }
-    return text + line ("Suggested gain", gain);
+    return text + formatNestedLine ("Suggested gain", gain);
 }
 
 juce::String formatSpecJson (const SpecVerdict& verdict, const DeliverySpec& spec)

@@ -9,11 +9,6 @@ namespace
 {
 juce::String hundredths (double value) { return formatNumber (value, 2, false); }
 
-juce::String line (const char* label, const juce::String& value)
-{
-    return "    " + juce::String (label).paddedRight (' ', 15) + " " + value + "\n";
-}
-
 juce::String measuredText (const BextFieldCheck& field, const BextFieldInfo& info)
 {
     auto text = "measured " + hundredths (field.measured) + " " + info.unit;
@@ -26,9 +21,9 @@ juce::String fieldLine (const BextFieldCheck& field, const BextFieldInfo& info, 
 {
     const juce::String verdict (field.passed ? "pass" : "fail");
     if (!hasFields)
-        return line (info.label, "no claim, " + measuredText (field, info));
+        return formatNestedLine (info.label, "no claim, " + measuredText (field, info));
     if (!field.claimed.has_value())
-        return line (info.label, "not set, " + measuredText (field, info) + ": " + verdict);
+        return formatNestedLine (info.label, "not set, " + measuredText (field, info) + ": " + verdict);
 
     auto text =
         "claimed " + hundredths (*field.claimed) + " " + info.unit + ", " + measuredText (field, info) + ": " + verdict;
@@ -36,7 +31,7 @@ juce::String fieldLine (const BextFieldCheck& field, const BextFieldInfo& info, 
         text << ", " << hundredths (std::abs (*field.claimed - field.measured)) << " "
              << (juce::String (info.unit) == "dBTP" ? "dB" : "LU") << " apart (tolerance "
              << hundredths (field.tolerance) << ")";
-    return line (info.label, text);
+    return formatNestedLine (info.label, text);
 }
 
 juce::String chunkStatus (const BextCheck& check)

@@ -28,6 +28,11 @@ bool passes (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& ta
                            : judgeTarget (integratedLufs, target).met;
 }
 
+juce::String formatNestedLine (const char* label, const juce::String& value)
+{
+    return "    " + juce::String (label).paddedRight (' ', 15) + " " + value + "\n";
+}
+
 juce::String formatNumber (double value, int decimals, bool explicitPlus)
 {
     if (std::isnan (value))

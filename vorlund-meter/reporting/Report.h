@@ -68,6 +68,9 @@ juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const Ta
 // Helpers shared with the command line.
 juce::String formatNumber (double value, int decimals, bool explicitPlus);
 juce::String formatTargetLufs (double lufs);
+// A labelled line under one of the report's own (a delivery spec's checks, the
+// loudness written into a file), its value one column in.
+juce::String formatNestedLine (const char* label, const juce::String& value);
 juce::String jsonString (const juce::String& text);
 juce::String jsonNumber (double value, int decimals); // null for -infinity (silence)
 
