@@ -131,7 +131,7 @@ export function hexToRgb(hex) {
 }
 
 // Every figure and state the face shows, read from the DOM.
-// CSS transitions (option colours, REF line, correlation dot) are let finish first.
+// CSS transitions (option colours, REF line, correlation dot) are finished first.
 export async function readFace(page) {
   await finishTransitions(page);
   return page.evaluate(() => {
@@ -196,8 +196,12 @@ export async function readFace(page) {
   });
 }
 
+// Jumps the running CSS transitions to their end, the state they settle in, instead of
+// waiting them out in real time (the paused clock does not drive them).
 export async function finishTransitions(page) {
-  await page.evaluate(() => Promise.allSettled(document.getAnimations().map((a) => a.finished)));
+  await page.evaluate(() => {
+    for (const animation of document.getAnimations()) animation.finish();
+  });
 }
 
 // The face alone, transitions finished; also saved as `name` in `dir` when a name is given.
