@@ -10,7 +10,6 @@ namespace vorlund::analyzer
 {
 namespace
 {
-
 using vorlund::test::minusInf;
 
 AnalysisResult measured (double integrated, double range, double truePeak, double momentary, double shortTerm)

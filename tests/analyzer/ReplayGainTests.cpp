@@ -10,7 +10,6 @@ namespace vorlund::analyzer
 {
 namespace
 {
-
 using vorlund::test::minusInf;
 
 TEST (ReplayGainValues, GainToMinus18LufsPeakAsRatioR128InQ7_8)

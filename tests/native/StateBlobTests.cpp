@@ -10,6 +10,7 @@
 namespace
 {
 using vorlund::test::setRaw;
+
 const std::string freshStateXml =
     R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMS><PARAM id="encoding" value="0.0"/>)"
     R"(<PARAM id="helpTooltips" value="0.0"/><PARAM id="lufsMode" value="2.0"/><PARAM id="mute0" value="0.0"/>)"

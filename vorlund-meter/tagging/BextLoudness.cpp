@@ -9,7 +9,7 @@ namespace vorlund::analyzer
 
 namespace
 {
-constexpr BextFieldInfo fields[bextFieldCount] = {
+constexpr BextFieldInfo loudnessFields[bextFieldCount] = {
     { "LoudnessValue", "Integrated", "LUFS", 412, -99.99 },
     { "LoudnessRange", "Loudness range", "LU", 414, 0.0 },
     { "MaxTruePeakLevel", "Max true peak", "dBTP", 416, -99.99 },
@@ -28,7 +28,7 @@ int lowestHundredths (const BextFieldInfo& field) noexcept
 }
 } // namespace
 
-std::span<const BextFieldInfo, bextFieldCount> bextLoudnessFields() noexcept { return fields; }
+std::span<const BextFieldInfo, bextFieldCount> bextLoudnessFields() noexcept { return loudnessFields; }
 
 std::int16_t encodeBextValue (double value, const BextFieldInfo& field) noexcept
 {
@@ -58,7 +58,7 @@ BextLoudness bextLoudnessFor (const AnalysisResult& result) noexcept
     const auto figures = bextFigures (result);
     BextLoudness values{};
     for (std::size_t i = 0; i < bextFieldCount; ++i)
-        values[i] = encodeBextValue (figures[i], fields[i]);
+        values[i] = encodeBextValue (figures[i], loudnessFields[i]);
     return values;
 }
 
@@ -69,7 +69,7 @@ BextLoudness readBextLoudness (const juce::MemoryBlock& payload) noexcept
     BextLoudness values{};
     for (std::size_t i = 0; i < bextFieldCount; ++i)
     {
-        const auto* field = bytes + fields[i].offset;
+        const auto* field = bytes + loudnessFields[i].offset;
         values[i] = static_cast<std::int16_t> (static_cast<std::uint16_t> (field[0] | field[1] << 8));
     }
     return values;
@@ -82,8 +82,8 @@ void storeBextLoudness (juce::MemoryBlock& payload, const BextLoudness& values) 
     for (std::size_t i = 0; i < bextFieldCount; ++i)
     {
         const auto stored = static_cast<std::uint16_t> (values[i]);
-        bytes[fields[i].offset] = static_cast<unsigned char> (stored & 0xff);
-        bytes[fields[i].offset + 1] = static_cast<unsigned char> (stored >> 8);
+        bytes[loudnessFields[i].offset] = static_cast<unsigned char> (stored & 0xff);
+        bytes[loudnessFields[i].offset + 1] = static_cast<unsigned char> (stored >> 8);
     }
 }
 
