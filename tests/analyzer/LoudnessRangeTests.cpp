@@ -1,5 +1,6 @@
 #include "ParamNames.h"
 #include "ReferenceMeter.h"
+#include "SignalGenerators.h"
 
 #include "measuring/FineLoudnessMaxima.h"
 #include "measuring/LoudnessRange.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <vector>
 
 namespace vorlund::analyzer
@@ -24,7 +24,7 @@ struct RangeCase
 
 void PrintTo (const RangeCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
+using vorlund::test::minusInf;
 
 std::vector<double> repeated (std::initializer_list<std::pair<double, int>> runs)
 {
@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P (
                        RangeCase{ "TwoPlateaus", repeated ({ { -20.0, 100 }, { -30.0, 100 } }), 10.0 },
                        // Below -70 LUFS fails the absolute gate, so silence adds no range.
                        RangeCase{ "SilenceIgnored",
-                                  repeated ({ { -20.0, 50 }, { -75.0, 50 }, { minusInfinity, 50 }, { -24.0, 50 } }),
-                                  4.0 },
+                                  repeated ({ { -20.0, 50 }, { -75.0, 50 }, { minusInf, 50 }, { -24.0, 50 } }), 4.0 },
                        // The power mean of the passing readings is about -23 LUFS; 20 LU
                        // below it, the -45 LUFS readings fail the relative gate.
                        RangeCase{ "RelativeGate", repeated ({ { -20.0, 50 }, { -26.0, 50 }, { -45.0, 40 } }), 6.0 },

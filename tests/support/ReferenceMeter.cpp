@@ -1,10 +1,10 @@
 #include "ReferenceMeter.h"
+#include "SignalGenerators.h"
 
 #include <ebur128.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 namespace vorlund::test
@@ -12,14 +12,12 @@ namespace vorlund::test
 
 namespace
 {
-constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
-
-double finiteOrMinusInfinity (double value) { return std::isfinite (value) ? value : minusInfinity; }
+double finiteOrMinusInfinity (double value) { return std::isfinite (value) ? value : minusInf; }
 
 double read (ebur128_state* state, int (*function) (ebur128_state*, double*))
 {
     double value = 0.0;
-    return function (state, &value) == EBUR128_SUCCESS ? finiteOrMinusInfinity (value) : minusInfinity;
+    return function (state, &value) == EBUR128_SUCCESS ? finiteOrMinusInfinity (value) : minusInf;
 }
 } // namespace
 
@@ -81,7 +79,7 @@ double ReferenceMeter::integratedLufsOfAll (const std::vector<const ReferenceMet
     double value = 0.0;
     return ebur128_loudness_global_multiple (states.data(), states.size(), &value) == EBUR128_SUCCESS
                ? finiteOrMinusInfinity (value)
-               : minusInfinity;
+               : minusInf;
 }
 
 void ReferenceMeter::add (const juce::AudioBuffer<float>& audio, int startSample, int numSamples)
@@ -110,7 +108,7 @@ double ReferenceMeter::loudnessRangeLu() const
 
 double ReferenceMeter::truePeakDbtp() const
 {
-    double peak = minusInfinity;
+    double peak = minusInf;
     for (int c = 0; c < channels; ++c)
         peak = std::max (peak, channelTruePeakDbtp (c));
     return peak;
@@ -120,7 +118,7 @@ double ReferenceMeter::channelTruePeakDbtp (int channel) const
 {
     double peak = 0.0;
     ebur128_true_peak (state->meter, static_cast<unsigned> (channel), &peak);
-    return peak > 0.0 ? 20.0 * std::log10 (peak) : minusInfinity;
+    return peak > 0.0 ? 20.0 * std::log10 (peak) : minusInf;
 }
 
 ReferenceReadings measureWithLibebur128 (const juce::AudioBuffer<float>& programme, double sampleRate, int hopFrames,
@@ -131,9 +129,7 @@ ReferenceReadings measureWithLibebur128 (const juce::AudioBuffer<float>& program
     const long blockFrames = std::lround (sampleRate * 0.1);
     const long momentaryFrames = 4 * blockFrames;
     const long shortTermFrames = 30 * blockFrames;
-    ReferenceReadings readings{
-        minusInfinity, minusInfinity, minusInfinity, minusInfinity, minusInfinity, 0.0, 0.0, {}, {}
-    };
+    ReferenceReadings readings{ minusInf, minusInf, minusInf, minusInf, minusInf, 0.0, 0.0, {}, {} };
 
     const int total = programme.getNumSamples();
     for (long position = 0; position + hopFrames <= total; position += hopFrames)
