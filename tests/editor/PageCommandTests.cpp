@@ -293,6 +293,44 @@ TEST_F (PageCommandTest, RepeatedValuesStillNotifyTheHost)
     EXPECT_EQ (notifications, (std::vector<int>{ index, index }));
 }
 
+// The web view's events reach the commands through JUCE's JSON parser.
+TEST (EventJson, ANumberIsItsSignThenDigits)
+{
+    struct Case
+    {
+        const char* text;
+        juce::var value; // void: the text must not parse
+    };
+    const Case cases[] = {
+        { "-12", -12 },
+        { "- 12", -12 },
+        { "-9223372036854775807", juce::var (juce::int64 (-9223372036854775807)) },
+        { "-12345678901234567890", -12345678901234567890.0 },
+        { "-x12", {} },
+        { "-.5", {} },
+        { "-", {} },
+        // Once read as "-1" with more digits after it, past the 64 bits it could hold.
+        { "-/12345678901234567890123", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::var parsed;
+        const auto result = juce::JSON::parse ("[" + juce::String (c.text) + "]", parsed);
+        if (c.value.isVoid())
+        {
+            EXPECT_TRUE (result.failed()) << c.text << " read as " << juce::JSON::toString (parsed, true);
+            continue;
+        }
+        ASSERT_TRUE (result.wasOk()) << c.text << ": " << result.getErrorMessage();
+        ASSERT_EQ (parsed[0].isDouble(), c.value.isDouble()) << c.text;
+        if (c.value.isDouble())
+            EXPECT_DOUBLE_EQ (static_cast<double> (parsed[0]), static_cast<double> (c.value)) << c.text;
+        else
+            EXPECT_EQ (static_cast<juce::int64> (parsed[0]), static_cast<juce::int64> (c.value)) << c.text;
+    }
+}
+
 TEST (ChoiceMatching, TakesTheFirstChoiceWithTheSameKey)
 {
     const juce::StringArray choices{ "-18", "-14", "-12", "-8" };
