@@ -35,6 +35,8 @@ tests=(
   # test frameworks, the reference meter, the screen readers of the editor tests
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev libxdamage-dev
   xfonts-base x11-apps x11-utils imagemagick openbox
+  # a session bus for the web views, as a desktop has
+  dbus-daemon
   # reference decoders and encoders, and a second reader of the FLAC tags
   # vorlund-meter writes (metaflac)
   ffmpeg flac

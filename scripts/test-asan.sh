@@ -24,7 +24,8 @@ export UBSAN_OPTIONS="log_path=$reports/ubsan print_stacktrace=1 halt_on_error=1
 export LSAN_OPTIONS="suppressions=$repo/tests/sanitizers/lsan.supp print_suppressions=0 ${LSAN_OPTIONS:-}"
 
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# With a session bus, as on a desktop (see test.sh).
+xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
   ctest --test-dir "$build" --output-on-failure --timeout 900 --parallel 2 -LE '^(package|manual|slow)$' "$@" || status=1
 
 shopt -s nullglob
