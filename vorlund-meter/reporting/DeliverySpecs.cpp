@@ -33,7 +33,6 @@ juce::String marginText (const SpecVerdict::Criterion& criterion, const char* un
         return "pass, " + db (criterion.marginDb) + " " + unit + " to spare";
     return "fail, " + db (-criterion.marginDb) + " " + unit + " beyond";
 }
-
 } // namespace
 
 std::span<const DeliverySpec> knownDeliverySpecs() { return specs; }
