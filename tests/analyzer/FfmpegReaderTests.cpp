@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace vorlund::analyzer
@@ -110,6 +111,54 @@ TEST_P (CompressedFormat, MeasuresExactlyWhatFfmpegDecodes)
 
 INSTANTIATE_TEST_SUITE_P (Ffmpeg, CompressedFormat, ::testing::ValuesIn (formatCases),
                           [] (const auto& row) { return std::string (row.param.name); });
+
+// ------------------------------------------ 20-bit samples in 3-byte words
+
+// The bits per sample that a WAV file's fmt chunk or an AIFF file's COMM
+// chunk gives, changed in place; the samples stay in their words.
+bool claimSampleSize (juce::MemoryBlock& bytes, FileFormat format, int bits)
+{
+    const bool aiff = format == FileFormat::aiff;
+    auto* data = static_cast<unsigned char*> (bytes.getData());
+    for (size_t at = 12; at + 8 <= bytes.getSize();)
+    {
+        const auto size =
+            aiff ? juce::ByteOrder::bigEndianInt (data + at + 4) : juce::ByteOrder::littleEndianInt (data + at + 4);
+        if (std::memcmp (data + at, aiff ? "COMM" : "fmt ", 4) == 0)
+        {
+            auto* field = data + at + 8 + (aiff ? 6 : 14);
+            field[aiff ? 1 : 0] = static_cast<unsigned char> (bits);
+            field[aiff ? 0 : 1] = 0;
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// As recorders write them, left-justified. JUCE's readers took them for
+// 2.5-byte samples and read silence; the same bytes must measure as the
+// 24-bit file they came from.
+TEST (TwentyBitPcm, MeasuresAsTheSameWordsAt24Bits)
+{
+    TemporaryFolder folder;
+    for (const auto format : { FileFormat::wav, FileFormat::aiff })
+    {
+        SCOPED_TRACE (extensionFor (format));
+        const auto written = writeAudioFile (folder.path(), "24-bit", programme (2), testRate, format);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (written.loadFileAsData (bytes));
+        ASSERT_TRUE (claimSampleSize (bytes, format, 20));
+        const auto twenty = folder.path().getChildFile (juce::String ("20-bit") + extensionFor (format));
+        ASSERT_TRUE (twenty.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto expected = runMeterBinary ({ "--json", pathOf (written) });
+        const auto measured = runMeterBinary ({ "--json", pathOf (twenty) });
+        ASSERT_EQ (expected.exitCode, 0) << expected.err;
+        ASSERT_EQ (measured.exitCode, 0) << measured.err;
+        EXPECT_EQ (measuredFigures (firstFileReport (measured.out)), measuredFigures (firstFileReport (expected.out)));
+    }
+}
 
 // The text report names the container, the stream, its codec and layout.
 TEST (CompressedFormatReport, NamesTheStreamCodecAndLayout)

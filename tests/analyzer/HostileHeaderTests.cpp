@@ -121,6 +121,11 @@ const LyingFileCase lyingFileCases[] = {
     { "WavSmplChunkClaims1600MB", "smpl.wav",
       [] { return container (FileFormat::wav, { chunk ("smpl", littleEndianWords ({ 0 }), claims1600MB, false) }); },
       notAudio },
+    // Left to FFmpeg, which takes a block for the coding history it claims.
+    { "WavBextBeforeFmtClaims1600MB", "bext-first.wav",
+      []
+      { return container (FileFormat::wav, { chunk ("bext", juce::MemoryBlock (700, true), claims1600MB, false) }); },
+      "damaged or cut off: its WAV header cannot be read (a size in it is far too large)" },
     { "AiffInstChunkClaims1600MB", "inst.aif",
       [] { return container (FileFormat::aiff, { chunk ("INST", littleEndianWords ({ 0 }), claims1600MB, true) }); },
       damagedAiff },
@@ -130,6 +135,16 @@ const LyingFileCase lyingFileCases[] = {
       [] { return container (FileFormat::aiff, { aiffComm (2, 2000000000u, 16) }); }, noAudio },
     { "AiffCommWithoutSsndOrBits", "no-bits.aif",
       [] { return container (FileFormat::aiff, { aiffComm (2, 2000000000u, 0) }); }, noAudio },
+    // A sample size with its top bit set, which JUCE's reader took for four
+    // billion bits: a frame of half a gigabyte, more than it reads in one go,
+    // so it read no frame and tried again for ever.
+    { "AiffFrameOfHalfAGigabyte", "huge-frame.aif",
+      []
+      {
+          const auto sound = chunk ("SSND", juce::MemoryBlock (8200, true), claims1600MB, true);
+          return container (FileFormat::aiff, { aiffComm (1, 960, 0xf910), sound });
+      },
+      damagedAiff },
 };
 
 class LyingFile : public ::testing::TestWithParam<LyingFileCase>
@@ -217,6 +232,52 @@ TEST_P (LyingChunk, MeasuredAsWithoutItWithinLimitedMemory)
 
 INSTANTIATE_TEST_SUITE_P (GeneratedFiles, LyingChunk, ::testing::ValuesIn (lyingChunkCases),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// ------------------------- a chunk that FFmpeg's WAV reader takes memory for
+
+// Two seconds of mu-law noise, which JUCE's WAV reader leaves to FFmpeg's.
+juce::MemoryBlock muLawWav (const std::vector<juce::MemoryBlock>& chunksAfterTheAudio)
+{
+    constexpr int channels = 2, rate = 48000, seconds = 2;
+    juce::MemoryOutputStream format;
+    format.writeShort (7); // WAVE_FORMAT_MULAW
+    format.writeShort (channels);
+    format.writeInt (rate);
+    format.writeInt (rate * channels);
+    format.writeShort (channels);
+    format.writeShort (8);
+    juce::MemoryBlock samples (static_cast<size_t> (rate * channels * seconds));
+    juce::Random random (11);
+    for (size_t i = 0; i < samples.getSize(); ++i)
+        samples[i] = static_cast<char> (random.nextInt (256));
+    std::vector<juce::MemoryBlock> chunks{
+        chunk ("fmt ", format.getMemoryBlock(), static_cast<std::uint32_t> (format.getDataSize()), false),
+        chunk ("data", samples, static_cast<std::uint32_t> (samples.getSize()), false)
+    };
+    chunks.insert (chunks.end(), chunksAfterTheAudio.begin(), chunksAfterTheAudio.end());
+    return container (FileFormat::wav, chunks);
+}
+
+// FFmpeg sized and zeroed a block by the length an INFO entry claims, checked
+// only against the LIST chunk's own claim: this 200 kB file took 1.5 GB.
+TEST (FfmpegRead, AListInfoEntryThatClaimsGigabytesTakesNone)
+{
+    TemporaryFolder folder;
+    juce::MemoryOutputStream info;
+    info.write ("INFO", 4);
+    info << chunk ("INAM", juce::MemoryBlock (16, true), 1500u * 1000u * 1000u, false);
+    const auto lie = chunk ("LIST", info.getMemoryBlock(), 1600u * 1000u * 1000u, false);
+    const auto honest = writeBytes (folder.path(), "honest.wav", muLawWav ({}));
+    const auto lying = writeBytes (folder.path(), "lying.wav", muLawWav ({ lie }));
+
+    const auto expected = runMeterBinary ({ "--json", pathOf (honest) });
+    ASSERT_EQ (expected.exitCode, 0) << expected.err;
+    ASSERT_THAT (expected.out, ::testing::HasSubstr ("\"codec\": \"pcm_mulaw\""));
+    const auto outcome = runMeterBinary ({ "--json", pathOf (lying) });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ (readingsOf (outcome.out), readingsOf (expected.out));
+    EXPECT_LT (outcome.peakResidentBytes, expected.peakResidentBytes + (256u << 20));
+}
 
 // ------------------------------------------------- real metadata still read
 

@@ -82,8 +82,12 @@ ProcessOutcome runProcess (const std::string& programPath, const std::vector<std
     if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
     {
         int status = 0;
-        waitpid (pid, &status, 0);
+        rusage usage{};
+        while (wait4 (pid, &status, 0, &usage) < 0 && errno == EINTR)
+        {
+        }
         outcome.exitCode = exitCodeOf (status);
+        outcome.peakResidentBytes = static_cast<std::size_t> (usage.ru_maxrss) * 1024; // Linux counts kilobytes
     }
     posix_spawn_file_actions_destroy (&actions);
 

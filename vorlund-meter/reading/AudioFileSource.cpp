@@ -37,6 +37,18 @@ juce::String describeLength (juce::int64 frames, double sampleRate)
 
 bool isFlac (const juce::AudioFormatReader& reader) { return reader.getFormatName() == "FLAC file"; }
 
+// JUCE's WAV and AIFF readers copy whole 8, 16, 24 and 32-bit samples only.
+// Another size comes out as silence, or, with a frame larger than their
+// buffer, never comes out at all. FFmpeg reads 12 and 20-bit samples in
+// their containers and names the sizes it cannot read.
+bool juceCopiesSamplesOf (const juce::AudioFormatReader& reader)
+{
+    if (isFlac (reader))
+        return true;
+    const auto bits = reader.bitsPerSample;
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 // The chunk IDs these formats begin with, or FLAC's marker after an ID3v2
 // tag. libFLAC searches past anything else for a FLAC stream, which would
 // take FLAC inside Matroska or Ogg without their framing.
@@ -104,7 +116,7 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         std::make_unique<juce::BufferedInputStream> (fileStream.release(), 1 << 16, true));
     auto* watch = watchOwner.get();
     std::unique_ptr<juce::AudioFormatReader> reader (supportedFormats().createReaderFor (std::move (watchOwner)));
-    if (reader == nullptr)
+    if (reader == nullptr || !juceCopiesSamplesOf (*reader))
     {
         whyNot = {}; // none of these formats: another reader may know it
         return nullptr;

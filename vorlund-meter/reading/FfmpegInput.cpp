@@ -9,10 +9,20 @@ namespace vorlund::analyzer
 
 namespace
 {
-void silenceFfmpegLog()
+// FFmpeg sizes some blocks by what a header claims before it knows that the
+// file holds as much: a damaged WAV's bext or LIST chunk makes it take and
+// zero a gigabyte or two. No block that reading audio needs comes near this.
+constexpr std::size_t largestFfmpegBlock = std::size_t (256) << 20;
+
+void prepareFfmpeg()
 {
     static std::once_flag once;
-    std::call_once (once, [] { av_log_set_level (AV_LOG_QUIET); });
+    std::call_once (once,
+                    []
+                    {
+                        av_log_set_level (AV_LOG_QUIET);
+                        av_max_alloc (largestFfmpegBlock);
+                    });
 }
 
 constexpr int streamBufferBytes = 1 << 16;
@@ -62,8 +72,11 @@ std::unique_ptr<FfmpegInput> openContainer (std::unique_ptr<FfmpegInput> input, 
     av_dict_free (&options);
     if (openError < 0) // the format is known, its header is not
     {
-        whyNot = "damaged or cut off: its " + containerName (*container) + " header cannot be read ("
-                 + ffmpegErrorText (openError) + ")";
+        // With FFmpeg's blocks capped, a header it cannot find the memory for
+        // claims a size that no file of this kind holds.
+        const auto why = openError == AVERROR (ENOMEM) ? juce::String ("a size in it is far too large")
+                                                       : ffmpegErrorText (openError);
+        whyNot = "damaged or cut off: its " + containerName (*container) + " header cannot be read (" + why + ")";
         return nullptr;
     }
     input->format.reset (opened);
@@ -79,7 +92,7 @@ std::unique_ptr<FfmpegInput> openContainer (std::unique_ptr<FfmpegInput> input, 
 
 std::unique_ptr<FfmpegInput> openFfmpegInput (const juce::File& file, juce::String& whyNot)
 {
-    silenceFfmpegLog();
+    prepareFfmpeg();
     auto input = std::make_unique<FfmpegInput>();
 
     const auto url = "file:" + file.getFullPathName();
@@ -99,7 +112,7 @@ std::unique_ptr<FfmpegInput> openFfmpegInput (const juce::File& file, juce::Stri
 
 std::unique_ptr<FfmpegInput> openFfmpegInput (std::istream& stream, juce::String& whyNot)
 {
-    silenceFfmpegLog();
+    prepareFfmpeg();
     if (stream.peek() == std::char_traits<char>::eof())
     {
         whyNot = "nothing to read (0 bytes)";

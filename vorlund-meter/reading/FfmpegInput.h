@@ -15,7 +15,8 @@ namespace vorlund::analyzer
 // alone (a path is never taken for a URL, and a playlist or reference file
 // reaches local files at most), or from a std::istream read once from start
 // to end, as a pipe is. FFmpeg's own log is silenced: the analyzer's one line
-// per file says what went wrong.
+// per file says what went wrong. No block FFmpeg allocates may exceed 256 MB,
+// so that a header's lie cannot take the machine's memory.
 struct FfmpegInput
 {
     FileIo fileIo; // either reader outlives the format context
