@@ -201,6 +201,10 @@ const LyingChunkCase lyingChunkCases[] = {
     { "WavBextClaims1600MB", FileFormat::wav, "bext", [] { return juce::MemoryBlock (16, true); }, claims1600MB },
     { "WavInstClaims1600MB", FileFormat::wav, "inst", [] { return juce::MemoryBlock (8, true); }, claims1600MB },
     { "WavIxmlClaims1600MB", FileFormat::wav, "iXML", [] { return juce::MemoryBlock (8, true); }, claims1600MB },
+    // Not UTF-8: a lead byte cut short by the ';' that ends the text. Its
+    // length leaves JUCE's copy no spare bytes for a step past the end.
+    { "WavIxmlWithACharacterCutShort", FileFormat::wav, "iXML",
+      [] { return juce::MemoryBlock ("<BWFXML>abcd&\xf0;", 15); }, 15 },
     // Read at the end of the file for ever, unless the chunk ends there.
     { "WavListAdtlClaims1600MB", FileFormat::wav, "LIST", adtlWithEmptyLabel, claims1600MB },
     { "AiffInstClaims1600MB", FileFormat::aiff, "INST", [] { return juce::MemoryBlock (20, true); }, claims1600MB },
