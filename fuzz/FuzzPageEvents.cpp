@@ -107,8 +107,13 @@ juce::var makeObject (FuzzedDataProvider& input, int depth)
     {
         const auto key = input.ConsumeBool() ? juce::String (input.ConsumeBool() ? "bind" : "value")
                                              : textOf (input.ConsumeRandomLengthString (16));
+        // Setting a key again compares the old value with the new, and JUCE's
+        // comparison of a NaN is undefined: a key given twice keeps the last.
         if (key.isNotEmpty())
+        {
+            object->removeProperty (key);
             object->setProperty (key, makeValue (input, depth + 1));
+        }
     }
     return result;
 }
@@ -173,7 +178,9 @@ juce::var makeEvent (FuzzedDataProvider& input)
 
 // What the browser may be asked to open: https, a bare host that is the
 // site's domain or below it, and nothing a shell or a URL parser could take
-// for something else. Written apart from the product's own check.
+// for something else: the browser starts through /bin/sh with the address in
+// double quotes, where only " $ ` and \ are special. Written apart from the
+// product's own check.
 bool isOpenable (const juce::String& address)
 {
     const juce::String scheme ("https://");
@@ -181,7 +188,7 @@ bool isOpenable (const juce::String& address)
         return false;
 
     for (auto c : address)
-        if (c <= 0x20 || c >= 0x7f || juce::String ("\"'`$\\<>{}|^").containsChar (c))
+        if (c <= 0x20 || c >= 0x7f || juce::String ("\"`$\\<>{}|^").containsChar (c))
             return false;
 
     const auto rest = address.substring (scheme.length());
