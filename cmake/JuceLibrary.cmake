@@ -24,6 +24,22 @@
 #       SETTINGS <NAME=value>...           settings that differ; only the library's
 #                                          PER_CONFIGURATION modules may read them
 #       [COMPILE_OPTIONS <option>...])     for those modules' own compile
+# JUCE's recommended flags, but a target may lower a Release build's -O3 to
+# -O1 (VORLUND_QUICK_RELEASE, which a target takes from its folder if it has
+# none of its own): the test programs, whose compile is most of the test build
+# while their run is mostly the products' code, compiled at -O3 into the
+# libraries they link.
+define_property(DIRECTORY PROPERTY VORLUND_QUICK_RELEASE INHERITED)
+define_property(TARGET PROPERTY VORLUND_QUICK_RELEASE INHERITED)
+add_library(vorlund_config_flags INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+    target_compile_options(vorlund_config_flags INTERFACE
+        $<$<CONFIG:Debug>:-g -O0>
+        $<$<CONFIG:Release>:$<IF:$<BOOL:$<TARGET_PROPERTY:VORLUND_QUICK_RELEASE>>,-O1,-O3>>)
+else()
+    target_link_libraries(vorlund_config_flags INTERFACE juce::juce_recommended_config_flags)
+endif()
+
 function(vorlund_add_juce_library name)
     cmake_parse_arguments(ARG "EMBEDDED_WEB_VIEW_HELPER" "" "MODULES;SETTINGS;LINK;PER_CONFIGURATION" ${ARGN})
 
@@ -31,7 +47,7 @@ function(vorlund_add_juce_library name)
     add_library(${modules} OBJECT)
     target_link_libraries(${modules}
         PRIVATE ${ARG_MODULES} ${ARG_LINK}
-        PUBLIC juce::juce_recommended_config_flags)
+        PUBLIC vorlund_config_flags)
     target_compile_definitions(${modules} PUBLIC ${ARG_SETTINGS})
 
     if(ARG_EMBEDDED_WEB_VIEW_HELPER AND (CMAKE_SYSTEM_NAME STREQUAL "Linux"))
@@ -70,7 +86,7 @@ endfunction()
 # per-configuration modules, and what users need to see.
 function(_vorlund_juce_configuration name modules settings options)
     add_library(${name} STATIC)
-    target_link_libraries(${name} PRIVATE ${modules} PUBLIC juce::juce_recommended_config_flags)
+    target_link_libraries(${name} PRIVATE ${modules} PUBLIC vorlund_config_flags)
 
     # Each module source through a one-line file of this configuration's own,
     # so that its compile is this configuration's and nobody else's.
@@ -84,6 +100,12 @@ function(_vorlund_juce_configuration name modules settings options)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${modules},COMPILE_DEFINITIONS> ${settings})
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${modules},INCLUDE_DIRECTORIES>)
     target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${modules},COMPILE_OPTIONS> ${options})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+        # The modules' options carry their own -O3; a quick configuration's
+        # optimisation comes after them.
+        target_compile_options(${name} PRIVATE
+            $<$<AND:$<CONFIG:Release>,$<BOOL:$<TARGET_PROPERTY:VORLUND_QUICK_RELEASE>>>:-O1>)
+    endif()
 
     # Users see what the modules were compiled with. PRIVATE static
     # dependencies already reach their links as link-only items.

@@ -34,16 +34,35 @@ run() {
 }
 
 # Tests that may share the machine run two at a time; those that must not
-# (web views, screenshots, timing) are marked to run alone. A desktop session
+# (screenshots of the screen, the editor's many openings, installs) are
+# marked to run alone. A desktop session
 # has a D-Bus session bus: without one, each web view's GLib tries three times
 # to start one, and the editor tests spend about a tenth of their time on it.
 native() {
   run xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
     ctest --test-dir "$build" --output-on-failure --timeout 900 --parallel 2 "$@"
 }
+
+# The page's tests need neither the native build nor its display, and the
+# native suite leaves a core idle whenever a test that runs alone is on: the
+# page's tests run beside it, their output kept until it is done.
+page_log=$(mktemp)
+set -m # the page's tests in a process group of their own, to end them all
+(
+  page_status=0
+  for suite in test:node test:browser; do
+    echo "==> npm --prefix $repo run --silent $suite"
+    npm --prefix "$repo" run --silent "$suite" || page_status=1
+  done
+  exit $page_status
+) >"$page_log" 2>&1 &
+page_tests=$!
+set +m
+trap 'kill -- -$page_tests 2>/dev/null; rm -f "$page_log"' EXIT
+
 native -LE '^slow$'
-run npm --prefix "$repo" run --silent test:node
-run npm --prefix "$repo" run --silent test:browser
+wait $page_tests || status=1
+cat "$page_log"
 
 if $deep; then
   native -L '^slow$'
