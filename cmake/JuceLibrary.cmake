@@ -24,6 +24,7 @@
 #       SETTINGS <NAME=value>...           settings that differ; only the library's
 #                                          PER_CONFIGURATION modules may read them
 #       [COMPILE_OPTIONS <option>...])     for those modules' own compile
+
 # JUCE's recommended flags, but a target may lower a Release build's -O3 to
 # -O1 (VORLUND_QUICK_RELEASE, which a target takes from its folder if it has
 # none of its own): the test programs, whose compile is most of the test build
@@ -31,8 +32,12 @@
 # libraries they link.
 define_property(DIRECTORY PROPERTY VORLUND_QUICK_RELEASE INHERITED)
 define_property(TARGET PROPERTY VORLUND_QUICK_RELEASE INHERITED)
-add_library(vorlund_config_flags INTERFACE)
+set(VORLUND_GCC_LIKE_COMPILER OFF)
 if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+    set(VORLUND_GCC_LIKE_COMPILER ON)
+endif()
+add_library(vorlund_config_flags INTERFACE)
+if(VORLUND_GCC_LIKE_COMPILER)
     target_compile_options(vorlund_config_flags INTERFACE
         $<$<CONFIG:Debug>:-g -O0>
         $<$<CONFIG:Release>:$<IF:$<BOOL:$<TARGET_PROPERTY:VORLUND_QUICK_RELEASE>>,-O1,-O3>>)
@@ -100,7 +105,7 @@ function(_vorlund_juce_configuration name modules settings options)
     target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${modules},COMPILE_DEFINITIONS> ${settings})
     target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${modules},INCLUDE_DIRECTORIES>)
     target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:${modules},COMPILE_OPTIONS> ${options})
-    if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+    if(VORLUND_GCC_LIKE_COMPILER)
         # The modules' options carry their own -O3; a quick configuration's
         # optimisation comes after them.
         target_compile_options(${name} PRIVATE

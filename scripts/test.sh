@@ -35,9 +35,9 @@ run() {
 
 # Tests that may share the machine run two at a time; those that must not
 # (screenshots of the screen, the editor's many openings, installs) are
-# marked to run alone. A desktop session
-# has a D-Bus session bus: without one, each web view's GLib tries three times
-# to start one, and the editor tests spend about a tenth of their time on it.
+# marked to run alone. A desktop session has a D-Bus session bus: without
+# one, each web view's GLib tries three times to start one, and the editor
+# tests spend about a tenth of their time on it.
 native() {
   run xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
     ctest --test-dir "$build" --output-on-failure --timeout 900 --parallel 2 "$@"
