@@ -20,6 +20,10 @@ const CHROMIUM_ARGS = [
   // One raster thread: with several, the edges of layers vary by a few levels from
   // one browser to the next, which screenshot comparisons would take for changes.
   '--num-raster-threads=1',
+  // Whole tiles rastered again: re-rastering only a tile's changed part draws the
+  // anti-aliased edges inside it (the lane buttons' icons) up to 25 levels apart, and
+  // whether it happens depends on the timing of the first frames, so on the machine.
+  '--disable-partial-raster',
   '--disable-quic',
   '--no-first-run',
   '--disable-background-networking',
