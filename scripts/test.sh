@@ -58,7 +58,9 @@ set -m # the page's tests in a process group of their own, to end them all
 ) >"$page_log" 2>&1 &
 page_tests=$!
 set +m
-trap 'kill -- -$page_tests 2>/dev/null; rm -f "$page_log"' EXIT
+# By the end the page's tests have usually finished, and a kill that finds
+# none must not turn the run's status into a failure (errexit holds in traps).
+trap 'kill -- -$page_tests 2>/dev/null || true; rm -f "$page_log"' EXIT
 
 native -LE '^slow$'
 wait $page_tests || status=1
