@@ -73,8 +73,9 @@ function writeFixture(file, png) {
   }
 }
 
-// Chromium draws a few edge pixels one of two ways from one browser to the next, so a
-// fixture is the median of several captures, and a comparison takes the best of a few.
+// Against drawing that varies from one browser to the next (chromium's partial raster
+// did, and is now off), a fixture is the median of several captures, and a comparison
+// takes the best of a few.
 const CAPTURES_FOR_A_FIXTURE = 7;
 const CAPTURES_TO_COMPARE = 4;
 
