@@ -277,6 +277,7 @@ TEST (FfmpegRead, AListInfoEntryThatClaimsGigabytesTakesNone)
     const auto expected = runMeterBinary ({ "--json", pathOf (honest) });
     ASSERT_EQ (expected.exitCode, 0) << expected.err;
     ASSERT_THAT (expected.out, ::testing::HasSubstr ("\"codec\": \"pcm_mulaw\""));
+    ASSERT_GT (expected.peakResidentBytes, 0u) << "the runner reports no memory to compare";
     const auto outcome = runMeterBinary ({ "--json", pathOf (lying) });
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ (readingsOf (outcome.out), readingsOf (expected.out));

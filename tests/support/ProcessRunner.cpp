@@ -30,6 +30,19 @@ std::vector<char*> argvFor (std::string& program, const std::vector<std::string>
 
 int exitCodeOf (int status) { return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status); }
 
+// Waits for the child to end, through any signal this process takes, and
+// records how it ended and the most memory it held at once.
+void awaitExit (pid_t pid, ProcessOutcome& outcome)
+{
+    int status = 0;
+    rusage usage{};
+    while (wait4 (pid, &status, 0, &usage) < 0 && errno == EINTR)
+    {
+    }
+    outcome.exitCode = exitCodeOf (status);
+    outcome.peakResidentBytes = static_cast<std::size_t> (usage.ru_maxrss) * 1024; // Linux counts kilobytes
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define VORLUND_TEST_SANITIZED 1
@@ -81,13 +94,7 @@ ProcessOutcome runProcess (const std::string& programPath, const std::vector<std
     ProcessOutcome outcome;
     if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
     {
-        int status = 0;
-        rusage usage{};
-        while (wait4 (pid, &status, 0, &usage) < 0 && errno == EINTR)
-        {
-        }
-        outcome.exitCode = exitCodeOf (status);
-        outcome.peakResidentBytes = static_cast<std::size_t> (usage.ru_maxrss) * 1024; // Linux counts kilobytes
+        awaitExit (pid, outcome);
     }
     posix_spawn_file_actions_destroy (&actions);
 
@@ -144,11 +151,7 @@ ProcessOutcome runProcessReadingPipe (const std::string& programPath, const std:
         close (pipeEnds[1]);
         signal (SIGPIPE, previous);
 
-        int status = 0;
-        while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
-        {
-        }
-        outcome.exitCode = exitCodeOf (status);
+        awaitExit (pid, outcome);
     }
     else
     {
@@ -199,11 +202,7 @@ ProcessOutcome runProcessWithMemoryLimit (const std::string& programPath, const 
     ProcessOutcome outcome;
     if (pid < 0)
         return outcome;
-    int status = 0;
-    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    outcome.exitCode = exitCodeOf (status);
+    awaitExit (pid, outcome);
     outcome.out = juce::File (outFile).loadFileAsString().toStdString();
     outcome.err = juce::File (errFile).loadFileAsString().toStdString();
     return outcome;
@@ -243,9 +242,7 @@ ProcessOutcome runProcessOnTerminal (const std::string& programPath, const std::
             break; // EIO once the child has closed its side
     }
     close (terminal);
-    int status = 0;
-    waitpid (pid, &status, 0);
-    outcome.exitCode = exitCodeOf (status);
+    awaitExit (pid, outcome);
     outcome.out = juce::File (outFile).loadFileAsString().toStdString();
     return outcome;
 }

@@ -12,7 +12,7 @@ struct ProcessOutcome
     int exitCode = -1;
     std::string out;
     std::string err;
-    std::size_t peakResidentBytes = 0; // the most memory the program held at once (runProcess only)
+    std::size_t peakResidentBytes = 0; // the most memory the program held at once
 };
 
 // Runs the program with the arguments, standard input empty, standard output
