@@ -3,12 +3,13 @@
 // an image of the same shadow costs a copy. The shadows stay declared in face.css: this
 // reads them from the computed style, has a canvas cast them with the engine's own blur,
 // and adds a style sheet that shows the images in their place. A shadow it cannot cast
-// the same way stays a CSS shadow.
+// the same way stays a CSS shadow. A skin may give a part another shadow (the glass
+// frame's bezel), so each skin's images are cast for it and shown under it alone.
 
 // Inset shadows become a ::before under the element's content, with its unblurred inset
 // shadows on top; outer ones a ::before of the element's size plus the blur, under the
 // element's background moved to a ::after, with the box left clear as the engine leaves it.
-const SHADED_PARTS = [".vd-glass", ".vd-target", ".vd-groove-shade", ".vd-corr-groove", ".vd-ref", ".vd-peak", ".vd-corr-dot"];
+const SHADED_PARTS = [".vd-glass-frame", ".vd-glass", ".vd-target", ".vd-groove-shade", ".vd-corr-groove", ".vd-ref", ".vd-peak", ".vd-corr-dot"];
 
 // WebKit clips a box's outer shadow out 1 px inside the box when its background colour is
 // opaque (against seams at rounded corners), so the shadow shows in the box's
@@ -123,7 +124,7 @@ const borderWidths = (style) => ["Left", "Right", "Top", "Bottom"].map((side) =>
 
 // What a part's blurred shadows can become, read once from its declared style: the
 // declared values are the look, and once the sheet is in place the computed ones are not.
-function readPart(selector, el) {
+function readPart(selector, el, skin) {
   const style = getComputedStyle(el);
   const layers = shadowLayers(style.boxShadow);
   if (!layers) return null;
@@ -143,7 +144,7 @@ function readPart(selector, el) {
   const outerImaged = beforeFree && afterFree && borderless && inset.length === 0 && outer.length > 0 && style.position !== "static";
   if (!insetImaged && !outerImaged) return null;
   return {
-    selector,
+    selector: `[data-skin="${skin}"] ${selector}`,
     inset: insetImaged ? inset.slice(firstBlurredInset).reverse() : [],
     insetKept: insetImaged ? inset.slice(0, firstBlurredInset).map((l) => l.text) : [],
     outer: outerImaged ? outer.slice().reverse() : [],
@@ -208,19 +209,21 @@ function drawPart(part, el) {
 }
 
 function shadeDrawer() {
-  const parts = new Map(); // selector -> part, or null where the shadow stays CSS
+  const parts = new Map(); // skin and selector -> part, or null where the shadow stays CSS
   let sheet = null;
 
   return {
     // After a render: casts the shadows of parts seen for the first time or at a new size.
     update(root) {
       if (!root || !root.isConnected) return;
+      const skin = root.getAttribute("data-skin") || "";
       let changed = false;
       for (const selector of SHADED_PARTS) {
         const el = root.querySelector(selector);
         if (!el) continue;
-        if (!parts.has(selector)) parts.set(selector, readPart(selector, el));
-        const part = parts.get(selector);
+        const key = `${skin} ${selector}`;
+        if (!parts.has(key)) parts.set(key, readPart(selector, el, skin));
+        const part = parts.get(key);
         if (part && drawPart(part, el)) changed = true;
       }
       if (!changed) return;

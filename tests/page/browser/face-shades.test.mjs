@@ -13,8 +13,8 @@ after(async () => {
   await face?.close();
 });
 
-// Each part's own box-shadow and background, its ::before image (and that image's size
-// in pixels), its ::after's background, and its size on the face.
+// Each part's own box-shadow and background, its ::before image (its address, and its
+// size in pixels), its ::after's background, and its size on the face.
 async function shades() {
   return face.page.evaluate(async () => {
     const size = (url) =>
@@ -25,7 +25,7 @@ async function shades() {
         image.src = url;
       });
     const out = {};
-    for (const sel of ['.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak']) {
+    for (const sel of ['.vd-glass-frame', '.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak']) {
       const el = document.querySelector(sel);
       const before = getComputedStyle(el, '::before');
       const url = /^url\("?(data:image\/png[^")]*)"?\)$/.exec(before.backgroundImage);
@@ -34,6 +34,7 @@ async function shades() {
         shadow: getComputedStyle(el).boxShadow,
         beforeShadow: before.boxShadow,
         image: url ? await size(url[1]) : null,
+        url: url && url[1],
         background: getComputedStyle(el).backgroundColor,
         afterBackground: getComputedStyle(el, '::after').backgroundColor,
         afterImage: getComputedStyle(el, '::after').backgroundImage,
@@ -46,14 +47,17 @@ async function shades() {
 
 test('the blurred shadows are images, the unblurred ring stays CSS', async () => {
   const s = await shades();
-  for (const sel of ['.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak']) {
-    assert.equal(s[sel].shadow, 'none', `${sel} casts no CSS shadow`);
+  for (const sel of ['.vd-glass-frame', '.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak']) {
+    if (sel !== '.vd-glass-frame') assert.equal(s[sel].shadow, 'none', `${sel} casts no CSS shadow`);
     assert.ok(s[sel].image, `${sel} has its shadow image`);
   }
   // Inset shadows: the image covers the part, the 1 px ring is drawn over it.
   assert.deepEqual(s['.vd-glass'].image, s['.vd-glass'].box);
   assert.equal(s['.vd-glass'].beforeShadow, 'rgb(5, 5, 5) 0px 0px 0px 1px inset');
   assert.equal(s['.vd-corr-groove'].beforeShadow, 'none');
+  // The bezel's unblurred highlight under the frame stays CSS.
+  assert.equal(s['.vd-glass-frame'].shadow, 'rgba(71, 71, 71, 0.6) 0px 1px 0px 0px');
+  assert.deepEqual(s['.vd-glass-frame'].image, s['.vd-glass-frame'].box);
   // Outer glows: the image reaches past the part by the blur on every side, and the
   // part's own look is drawn over it.
   const [dotW, dotH] = s['.vd-corr-dot'].image;
@@ -73,4 +77,19 @@ test('a part that changes size gets an image of its new size', async () => {
   await push(face.page, "HV.setParam('encoding','Stereo')");
   await finishTransitions(face.page);
   assert.deepEqual((await shades())['.vd-glass'].image, stereo['.vd-glass'].box);
+});
+
+test('each skin shows the bezel shadow cast for it', async () => {
+  const dark = (await shades())['.vd-glass-frame'];
+  await push(face.page, "HV.setParam('skin','Light')");
+  await finishTransitions(face.page);
+  const light = (await shades())['.vd-glass-frame'];
+  assert.equal(light.shadow, 'none', 'the light bezel has no highlight under it');
+  assert.deepEqual(light.image, light.box);
+  assert.notEqual(light.url, dark.url, "the light skin's own, lighter shadow");
+  await push(face.page, "HV.setParam('skin','Dark')");
+  await finishTransitions(face.page);
+  const again = (await shades())['.vd-glass-frame'];
+  assert.equal(again.url, dark.url);
+  assert.equal(again.shadow, dark.shadow);
 });
