@@ -122,9 +122,10 @@ const px = (v) => `${+v.toFixed(3)}px`;
 // Border widths in px: left, right, top, bottom.
 const borderWidths = (style) => ["Left", "Right", "Top", "Bottom"].map((side) => parseFloat(style[`border${side}Width`]) || 0);
 
-// What a part's blurred shadows can become, read once from its declared style: the
-// declared values are the look, and once the sheet is in place the computed ones are not.
-function readPart(selector, el, skin) {
+// What a part's blurred shadows can become, read once per skin from its declared style:
+// the declared values are the look, and once the sheet is in place the computed ones are
+// not. `selector` names the part under that skin.
+function readPart(selector, el) {
   const style = getComputedStyle(el);
   const layers = shadowLayers(style.boxShadow);
   if (!layers) return null;
@@ -144,13 +145,13 @@ function readPart(selector, el, skin) {
   const outerImaged = beforeFree && afterFree && borderless && inset.length === 0 && outer.length > 0 && style.position !== "static";
   if (!insetImaged && !outerImaged) return null;
   return {
-    selector: `[data-skin="${skin}"] ${selector}`,
+    selector,
     inset: insetImaged ? inset.slice(firstBlurredInset).reverse() : [],
     insetKept: insetImaged ? inset.slice(0, firstBlurredInset).map((l) => l.text) : [],
     outer: outerImaged ? outer.slice().reverse() : [],
     kept: layers.filter((l) => (l.inset ? !insetImaged : !outerImaged)).map((l) => l.text),
     opaque: /^rgb\(/.test(style.backgroundColor),
-    // Taken as it is now: the marks' colours belong to the palette both skins share.
+    // Taken as it is now, in the skin the part is read for.
     body:
       `background-color:${style.backgroundColor};background-image:${style.backgroundImage};` +
       `background-size:${style.backgroundSize};background-position:${style.backgroundPosition};background-repeat:${style.backgroundRepeat}`,
@@ -209,7 +210,7 @@ function drawPart(part, el) {
 }
 
 function shadeDrawer() {
-  const parts = new Map(); // skin and selector -> part, or null where the shadow stays CSS
+  const parts = new Map(); // selector under a skin -> part, or null where the shadow stays CSS
   let sheet = null;
 
   return {
@@ -221,9 +222,9 @@ function shadeDrawer() {
       for (const selector of SHADED_PARTS) {
         const el = root.querySelector(selector);
         if (!el) continue;
-        const key = `${skin} ${selector}`;
-        if (!parts.has(key)) parts.set(key, readPart(selector, el, skin));
-        const part = parts.get(key);
+        const underSkin = `[data-skin="${skin}"] ${selector}`;
+        if (!parts.has(underSkin)) parts.set(underSkin, readPart(underSkin, el));
+        const part = parts.get(underSkin);
         if (part && drawPart(part, el)) changed = true;
       }
       if (!changed) return;

@@ -5,11 +5,12 @@
 //   node bench/editor/diagnosis/side-by-side.mjs OUT.png STYLE.css [STYLE.css ...]
 //
 // Each style's picture follows the face's, left to right, and its difference from
-// the face is printed: how many pixels differ, and by how many levels at most.
+// the face is printed as the look tests measure it.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import { PNG } from 'pngjs';
 import { finishTransitions, openFace, screenshot, settle } from '../../../tests/page/browser/face-helpers/face-page.mjs';
+import { lookDifference } from '../../../tests/page/browser/face-helpers/look.mjs';
 import { SCENES, showScene } from '../../../tests/page/browser/face-helpers/face-scenes.mjs';
 
 const GAP = 16;
@@ -26,29 +27,21 @@ async function picture(page, css) {
     await settle(page);
     await finishTransitions(page);
   }
-  return PNG.sync.read(await screenshot(page));
-}
-
-function difference(a, b) {
-  let differing = 0;
-  let most = 0;
-  for (let i = 0; i < a.data.length; i += 4) {
-    const delta = Math.max(...[0, 1, 2].map((c) => Math.abs(a.data[i + c] - b.data[i + c])));
-    if (delta > 0) differing++;
-    most = Math.max(most, delta);
-  }
-  return { differing, most };
+  return screenshot(page);
 }
 
 const face = await openFace();
 try {
-  const pictures = [await picture(face.page, '')];
+  const shots = [await picture(face.page, '')];
   for (const style of styles) {
-    pictures.push(await picture(face.page, readFileSync(style, 'utf8')));
-    const { differing, most } = difference(pictures[0], pictures.at(-1));
-    const share = ((100 * differing) / (pictures[0].width * pictures[0].height)).toFixed(1);
-    console.log(`${basename(style)}: ${differing} pixels (${share} %) differ from the face, by up to ${most} levels`);
+    shots.push(await picture(face.page, readFileSync(style, 'utf8')));
+    const d = lookDifference(shots.at(-1), shots[0]);
+    console.log(
+      `${basename(style)}: ${d.differing} pixels (${(100 * d.fraction).toFixed(1)} %) differ from the face, ` +
+        `by up to ${d.maxDelta} levels, ${d.meanDelta.toFixed(2)} on average`,
+    );
   }
+  const pictures = shots.map((shot) => PNG.sync.read(shot));
   const { width, height } = pictures[0];
   const row = new PNG({ width: pictures.length * width + (pictures.length - 1) * GAP, height });
   row.data.fill(255);

@@ -13,10 +13,14 @@ after(async () => {
   await face?.close();
 });
 
+// The parts whose blurred shadows are images, and the unblurred shadow each keeps in CSS.
+const SHADED = ['.vd-glass-frame', '.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak'];
+const KEPT_SHADOW = { '.vd-glass-frame': 'rgba(71, 71, 71, 0.6) 0px 1px 0px 0px' }; // the dark bezel's highlight
+
 // Each part's own box-shadow and background, its ::before image (its address, and its
 // size in pixels), its ::after's background, and its size on the face.
 async function shades() {
-  return face.page.evaluate(async () => {
+  return face.page.evaluate(async (parts) => {
     const size = (url) =>
       new Promise((resolve) => {
         const image = new Image();
@@ -25,7 +29,7 @@ async function shades() {
         image.src = url;
       });
     const out = {};
-    for (const sel of ['.vd-glass-frame', '.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak']) {
+    for (const sel of parts) {
       const el = document.querySelector(sel);
       const before = getComputedStyle(el, '::before');
       const url = /^url\("?(data:image\/png[^")]*)"?\)$/.exec(before.backgroundImage);
@@ -42,21 +46,19 @@ async function shades() {
       };
     }
     return out;
-  });
+  }, SHADED);
 }
 
 test('the blurred shadows are images, the unblurred ring stays CSS', async () => {
   const s = await shades();
-  for (const sel of ['.vd-glass-frame', '.vd-glass', '.vd-target', '.vd-groove-shade', '.vd-corr-groove', '.vd-ref', '.vd-corr-dot', '.vd-peak']) {
-    if (sel !== '.vd-glass-frame') assert.equal(s[sel].shadow, 'none', `${sel} casts no CSS shadow`);
+  for (const sel of SHADED) {
+    assert.equal(s[sel].shadow, KEPT_SHADOW[sel] ?? 'none', `${sel} casts no blurred CSS shadow`);
     assert.ok(s[sel].image, `${sel} has its shadow image`);
   }
   // Inset shadows: the image covers the part, the 1 px ring is drawn over it.
   assert.deepEqual(s['.vd-glass'].image, s['.vd-glass'].box);
   assert.equal(s['.vd-glass'].beforeShadow, 'rgb(5, 5, 5) 0px 0px 0px 1px inset');
   assert.equal(s['.vd-corr-groove'].beforeShadow, 'none');
-  // The bezel's unblurred highlight under the frame stays CSS.
-  assert.equal(s['.vd-glass-frame'].shadow, 'rgba(71, 71, 71, 0.6) 0px 1px 0px 0px');
   assert.deepEqual(s['.vd-glass-frame'].image, s['.vd-glass-frame'].box);
   // Outer glows: the image reaches past the part by the blur on every side, and the
   // part's own look is drawn over it.
