@@ -110,6 +110,7 @@ ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& 
 
     entry.result = std::move (outcome.result);
     entry.error = outcome.error;
+    entry.notes = source->notes();
     return entry;
 }
 

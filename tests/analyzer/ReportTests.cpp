@@ -156,6 +156,33 @@ TEST (JsonReport, ParsesAndUsesNullForSilence)
     EXPECT_THAT (json.toStdString(), HasSubstr ("\"integratedLufs\": null"));
 }
 
+// Remarks on how a file was read: a line each under the stream, in the
+// report's two columns, and a list in the JSON that is left out when empty.
+TEST (ReadingNotes, ALineEachInTheTextAndAListInTheJson)
+{
+    ReportEntry noted{ "live.wav", "WAV", stereoResult(), {}, {}, {} };
+    noted.stream = SourceStream{ 0, 0, 1, "pcm_s16le", {}, "stereo" };
+    noted.notes = { "its header gave no size for its audio data", "a \"second\" remark" };
+    const auto text = formatTextReport (noted, { -14.0, 1.0 }).toStdString();
+    EXPECT_THAT (text, HasSubstr ("  Stream            0:a:0 of 1 (#0:0), pcm_s16le, stereo\n"
+                                  "  Note              its header gave no size for its audio data\n"
+                                  "  Note              a \"second\" remark\n"
+                                  "  Integrated        -14.0 LUFS\n"));
+
+    const std::vector<ReportEntry> entries{ noted, { "plain.wav", "WAV", stereoResult(), {}, {}, {} } };
+    const auto json = formatJsonReport (entries, { -23.0, 1.0 });
+    const auto document = juce::JSON::parse (json);
+    ASSERT_TRUE (document.isObject()) << json;
+    const auto& files = *document["files"].getArray();
+    ASSERT_EQ (files.size(), 2);
+    ASSERT_TRUE (files[0]["notes"].isArray()) << json;
+    const auto& notes = *files[0]["notes"].getArray();
+    ASSERT_EQ (notes.size(), 2);
+    EXPECT_EQ (notes[0].toString(), "its header gave no size for its audio data");
+    EXPECT_EQ (notes[1].toString(), "a \"second\" remark");
+    EXPECT_FALSE (files[1].hasProperty ("notes"));
+}
+
 TEST (NumberFormat, NeverMinusZero)
 {
     EXPECT_EQ (formatNumber (-0.04, 1, true), "0.0");

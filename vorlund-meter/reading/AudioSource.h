@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vorlund::analyzer
 {
@@ -55,6 +56,18 @@ public:
     // read on (cut off, damaged); failureReason() then says why.
     virtual std::optional<int> read (juce::AudioBuffer<float>& dest, int frames) = 0;
     virtual juce::String failureReason() const = 0;
+
+    // Short sentences on how the file was read, where a reader had to depart
+    // from what the file says of itself ("its header gave no size for its
+    // audio data, which was read to the end of the file"). Complete once the
+    // programme has been read to its end; none for most files.
+    const std::vector<juce::String>& notes() const noexcept { return readingNotes; }
+
+protected:
+    void addNote (const juce::String& note) { readingNotes.push_back (note); }
+
+private:
+    std::vector<juce::String> readingNotes;
 };
 
 } // namespace vorlund::analyzer

@@ -136,6 +136,8 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
                                 + channelLayoutName (r) + ", " + formatClock (r.durationSeconds(), 3));
     if (entry.stream.has_value())
         text << line ("Stream", describeStream (*entry.stream));
+    for (const auto& note : entry.notes)
+        text << line ("Note", note);
     text << line ("Integrated", formatNumber (r.integratedLufs, 1, false) + " LUFS");
     text << line ("Max momentary", formatNumber (r.maxMomentaryLufs, 1, false) + " LUFS");
     text << line ("Max short-term", formatNumber (r.maxShortTermLufs, 1, false) + " LUFS");
@@ -227,6 +229,13 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target, cons
                         + ", \"codec\": " + jsonString (s->codec)
                         + ", \"profile\": " + (s->profile.isEmpty() ? juce::String ("null") : jsonString (s->profile))
                         + ", \"channelLayout\": " + jsonString (s->channelLayout) + " }");
+        if (!entry.notes.empty())
+        {
+            juce::StringArray notes;
+            for (const auto& note : entry.notes)
+                notes.add (jsonString (note));
+            fields.add ("\"notes\": [" + notes.joinIntoString (", ") + "]");
+        }
         fields.add ("\"sampleRate\": " + juce::String (juce::roundToInt (r.sampleRate)));
         fields.add ("\"channels\": " + juce::String (r.numChannels));
         fields.add ("\"frames\": " + juce::String (r.numFrames));

@@ -46,6 +46,7 @@ struct ReportEntry
     std::optional<BextCheck> bextCheck;      // --check-bext
     std::optional<LoudnessWrite> written;    // --write-bext, --tag; with an error when nothing was written
     std::optional<SourceStream> stream = {}; // the stream measured, for files read through FFmpeg
+    std::vector<juce::String> notes = {};    // how the file was read, where that needs saying (AudioSource::notes)
 };
 
 // The stream as the reports name it, after ffmpeg's stream specifiers:
