@@ -1,0 +1,47 @@
+#include "options/OptionChecks.h"
+
+#include "reporting/PlotFiles.h"
+
+#include <algorithm>
+
+namespace vorlund::analyzer
+{
+
+juce::String settleTarget (OptionContext& context)
+{
+    auto& options = context.options;
+    if (options.spec == nullptr)
+        return {};
+    options.target = { options.spec->targetLufs, options.spec->toleranceLu };
+    if (context.targetGiven)
+        return "--spec sets the target and tolerance; leave out --target and --tolerance";
+    return {};
+}
+
+namespace
+{
+// --help, --version and --list-specs answer without any programme.
+bool onlyAsksAboutTheTool (const MeterOptions& options) { return options.help || options.version || options.listSpecs; }
+} // namespace
+
+juce::String checkCombinations (const MeterOptions& options)
+{
+    const int documentsOnStandardOutput = int (options.json) + int (options.ndjson) + int (options.csvPath == "-");
+
+    if (std::count (options.files.begin(), options.files.end(), juce::String ("-")) > 1)
+        return "standard input (-) can be read only once";
+    if (documentsOnStandardOutput > 1)
+        return "--json, --ndjson and --csv - all write to standard output; choose one";
+    if (!onlyAsksAboutTheTool (options) && !options.demo && options.files.empty())
+        return "no audio files given";
+    if (options.dryRun && !options.writesLoudness())
+        return "--dry-run goes with --write-bext or --tag, to show what they would write";
+    if ((options.writesLoudness() || options.checkBext) && options.files.empty() && !onlyAsksAboutTheTool (options))
+        return "--write-bext, --check-bext and --tag work on files; the demo has none";
+    if (options.plotPath.isNotEmpty() && !plotPathIsFolder (options.plotPath)
+        && options.files.size() + (options.demo ? 1u : 0u) > 1)
+        return "--plot names one file, but several programmes are given; name a folder instead";
+    return {};
+}
+
+} // namespace vorlund::analyzer
