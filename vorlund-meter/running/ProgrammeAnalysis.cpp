@@ -1,0 +1,69 @@
+#include "running/ProgrammeAnalysis.h"
+
+#include "measuring/FileAnalysis.h"
+#include "reading/DemoProgramme.h"
+#include "reading/OpenAudioSource.h"
+#include "running/ProgrammeNames.h"
+
+namespace vorlund::analyzer
+{
+
+namespace
+{
+// Files shorter than this are done before a bar would be worth reading.
+constexpr double progressMinimumSeconds = 30.0;
+} // namespace
+
+bool keepsSeries (const MeterOptions& options) { return options.plotPath.isNotEmpty() || options.recordsSeries(); }
+
+ReportEntry analyseDemo (const MeterOptions& options)
+{
+    const auto programme = makeDemoProgramme (demoSampleRate);
+    return {
+        demoName, "generated", analyseBuffer (programme, demoSampleRate, options.hostBlockSize, keepsSeries (options)),
+        {},       {},          {}
+    };
+}
+
+ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& options, bool drawsProgress,
+                              StretchReader::Mode reading, std::istream* standardInput, FileProgress& progress)
+{
+    const auto& name = argument.name;
+    ReportEntry entry{ name, {}, std::nullopt, argument.error, {}, {} };
+    if (argument.error.isNotEmpty())
+        return entry;
+
+    juce::String whyNot;
+    auto source = openAudioSource (name, options.audioStream, standardInput, whyNot);
+    if (source == nullptr)
+    {
+        entry.error = whyNot;
+        return entry;
+    }
+    entry.format = source->formatName();
+    entry.stream = source->stream();
+
+    // A programme of unknown length gets its bar once it has run long enough.
+    const auto expected = source->expectedFrames();
+    const auto longEnough = [] (double seconds) { return seconds >= progressMinimumSeconds; };
+    if (drawsProgress && expected.has_value())
+        progress.shown.store (longEnough (static_cast<double> (*expected) / source->sampleRate()));
+
+    auto outcome = analyseFile (
+        *source, options.hostBlockSize,
+        [&progress, drawsProgress, longEnough, lengthKnown = expected.has_value()] (const ReadProgress& read)
+        {
+            progress.fraction.store (read.fraction.value_or (-1.0));
+            progress.seconds.store (read.seconds);
+            if (drawsProgress && !lengthKnown && longEnough (read.seconds))
+                progress.shown.store (true);
+        },
+        reading, keepsSeries (options));
+
+    entry.result = std::move (outcome.result);
+    entry.error = outcome.error;
+    entry.notes = source->notes();
+    return entry;
+}
+
+} // namespace vorlund::analyzer

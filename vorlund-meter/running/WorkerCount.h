@@ -1,0 +1,13 @@
+#pragma once
+
+namespace vorlund::analyzer
+{
+
+// The cores this process may run on, at least 1.
+int usableCores();
+
+// How many files are analysed at once: `requested` when above 0, else one
+// per usable core, and never more than there are files.
+int workerCount (int requested, int numTasks);
+
+} // namespace vorlund::analyzer
