@@ -247,4 +247,76 @@ ProcessOutcome runProcessOnTerminal (const std::string& programPath, const std::
     return outcome;
 }
 
+RunningProcess::RunningProcess (const std::string& programPath, const std::vector<std::string>& arguments)
+    : folder (std::make_unique<TemporaryFolder>()),
+      outFile (folder->path().getChildFile ("stdout").getFullPathName().toStdString()),
+      errFile (folder->path().getChildFile ("stderr").getFullPathName().toStdString())
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = programPath;
+    auto argv = argvFor (program, arguments);
+    if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy (&actions);
+}
+
+RunningProcess::~RunningProcess()
+{
+    if (pid > 0 && !ended)
+    {
+        kill (pid, SIGKILL);
+        while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+}
+
+std::string RunningProcess::outputSoFar() const { return juce::File (outFile).loadFileAsString().toStdString(); }
+
+bool RunningProcess::pause()
+{
+    if (pid <= 0 || ended)
+        return false;
+    kill (pid, SIGSTOP);
+    for (;;)
+    {
+        const auto waited = waitpid (pid, &status, WUNTRACED);
+        if (waited < 0 && errno == EINTR)
+            continue;
+        if (waited == pid && WIFSTOPPED (status))
+            return true;
+        ended = true; // it ended before it could stop
+        return false;
+    }
+}
+
+void RunningProcess::signal (int number) const
+{
+    if (pid > 0 && !ended)
+        kill (pid, number);
+}
+
+void RunningProcess::resume() const { signal (SIGCONT); }
+
+ProcessOutcome RunningProcess::wait()
+{
+    ProcessOutcome outcome;
+    if (pid <= 0)
+        return outcome;
+    if (ended)
+        outcome.exitCode = exitCodeOf (status);
+    else
+    {
+        awaitExit (pid, outcome);
+        ended = true;
+    }
+    outcome.out = outputSoFar();
+    outcome.err = juce::File (errFile).loadFileAsString().toStdString();
+    return outcome;
+}
+
 } // namespace vorlund::test

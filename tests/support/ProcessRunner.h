@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vorlund::test
 {
+
+class TemporaryFolder;
 
 struct ProcessOutcome
 {
@@ -34,5 +38,38 @@ ProcessOutcome runProcessReadingPipe (const std::string& program, const std::vec
 
 // The same with standard error on a pseudo-terminal, as in an interactive shell.
 ProcessOutcome runProcessOnTerminal (const std::string& program, const std::vector<std::string>& arguments);
+
+// A program left running while a test acts on it: stops it at a moment it
+// has waited for, signals it and waits for its end. Standard input is empty;
+// standard output and error go to files that can be read as it runs. One
+// still running when this is dropped is killed and reaped.
+class RunningProcess
+{
+public:
+    RunningProcess (const std::string& program, const std::vector<std::string>& arguments);
+    ~RunningProcess();
+    RunningProcess (const RunningProcess&) = delete;
+    RunningProcess& operator= (const RunningProcess&) = delete;
+
+    bool started() const noexcept { return pid > 0; }
+    std::string outputSoFar() const;
+
+    // SIGSTOP, and waits until it has stopped: true when it is stopped,
+    // false when it ended first (wait() then gives how).
+    bool pause();
+    void signal (int number) const;
+    void resume() const;
+
+    // Waits for its end. exitCode is 128 + the signal for a program that a
+    // signal ended, as a shell gives it.
+    ProcessOutcome wait();
+
+private:
+    std::unique_ptr<TemporaryFolder> folder;
+    std::string outFile, errFile;
+    pid_t pid = -1;
+    bool ended = false;
+    int status = 0;
+};
 
 } // namespace vorlund::test

@@ -1,5 +1,7 @@
 #include "tagging/AtomicReplacement.h"
 
+#include "files/TemporaryFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -58,7 +60,7 @@ std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& f
                        .getChildFile ("." + original.getFileName() + ".vorlund-XXXXXX")
                        .getFullPathName()
                        .toStdString();
-    const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
+    const int fd = createTemporaryFile (pattern, O_CLOEXEC); // removed on a signal
     if (fd < 0)
     {
         whyNot = "cannot write beside it: " + systemError();
@@ -91,7 +93,10 @@ AtomicReplacement::~AtomicReplacement()
     if (source >= 0)
         ::close (source);
     if (!committed)
+    {
         ::unlink (temporary.getFullPathName().toRawUTF8());
+        forgetTemporaryFile (temporary.getFullPathName().toStdString());
+    }
 }
 
 bool AtomicReplacement::write (const void* bytes, std::size_t size, juce::String& whyNot)
@@ -168,6 +173,7 @@ bool AtomicReplacement::commit (juce::String& whyNot)
         whyNot = "cannot put the new file in place: " + systemError();
         return false;
     }
+    forgetTemporaryFile (temporary.getFullPathName().toStdString());
     committed = true;
 
     // The rename itself lives in the folder.
