@@ -8,6 +8,7 @@
 #include "running/ExitStatus.h"
 #include "running/InformationRequests.h"
 #include "running/LoudnessWritingStep.h"
+#include "running/Messages.h"
 #include "running/OrderedAnalysis.h"
 #include "running/ReportSink.h"
 
@@ -39,6 +40,14 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     const auto& options = parsed.options;
     if (const auto answered = answerInformationRequest (options, streams.out))
         return *answered;
+
+    // Where the graphs go is checked before any work, as the CSV is begun.
+    if (const auto whyNot = options.plotPath.isEmpty() ? juce::String() : preparePlotDestination (options.plotPath);
+        whyNot.isNotEmpty())
+    {
+        complain (streams.err, "--plot", "cannot write " + options.plotPath + ": " + whyNot);
+        return exitBadUsageOrInput;
+    }
 
     CsvOutput csv;
     if (!openCsvOutput (options, streams, csv))

@@ -264,13 +264,78 @@ TEST_F (LoudnessPlot, UsageErrors)
         EXPECT_EQ (outcome.exitCode, 2);
         EXPECT_THAT (outcome.err, HasSubstr (c.message));
     }
+}
 
-    // A graph that cannot be written is an error; the report still comes.
+// Where the graphs cannot go is said at once, before anything is measured,
+// and no folder is made but the one a path ending in '/' names, inside one
+// that exists.
+TEST_F (LoudnessPlot, APlaceThatCannotTakeTheGraphFailsAtOnce)
+{
+    const auto file = steadyFile();
     juce::File (pathIn ("taken")).replaceWithText ("a file, not a folder");
-    const auto outcome = runMeterBinary ({ "--plot", pathIn ("taken") + "/sub/graph.png", file });
-    EXPECT_EQ (outcome.exitCode, 2);
-    EXPECT_THAT (outcome.err, HasSubstr ("graph.png: cannot"));
-    EXPECT_THAT (outcome.out, HasSubstr ("Integrated"));
+    const auto in = [this] (const char* name) { return folder.path().getChildFile (name).getFullPathName(); };
+    const struct
+    {
+        std::string plot;
+        juce::String reason;
+    } cases[] = {
+        { pathIn ("missing/dir/graph.png"), "its folder " + in ("missing/dir") + " does not exist" },
+        { pathIn ("missing/graphs") + "/", "its folder " + in ("missing") + " does not exist" },
+        { pathIn ("graphs"), "no folder " + in ("graphs") + " (end it in / to have it made)" },
+        { pathIn ("taken") + "/graph.png", in ("taken") + " is not a folder" },
+        { pathIn ("taken") + "/", in ("taken") + " is not a folder" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.plot);
+        const auto outcome = runMeterBinary ({ "--plot", c.plot, file });
+        EXPECT_EQ (outcome.exitCode, 2);
+        EXPECT_EQ (outcome.err, "vorlund-meter: --plot: cannot write " + c.plot + ": " + c.reason.toStdString() + "\n");
+        EXPECT_EQ (outcome.out, ""); // nothing measured
+    }
+    EXPECT_FALSE (juce::File (pathIn ("missing")).exists());
+    EXPECT_FALSE (juce::File (pathIn ("graphs")).exists());
+
+    // One level, inside a folder that exists, is made.
+    const auto made = runMeterBinary ({ "--plot", pathIn ("graphs") + "/", file });
+    EXPECT_EQ (made.exitCode, 0) << made.err;
+    EXPECT_TRUE (readPng (juce::File (pathIn ("graphs/steady.png"))).read);
+}
+
+// A graph that cannot be written says why, as the system gave it, and
+// leaves nothing under its name or beside it; the report still comes.
+TEST_F (LoudnessPlot, AGraphThatCannotBeWrittenSaysWhyAndLeavesNothing)
+{
+    const auto file = steadyFile();
+    const auto full = pathIn ("full.png");
+    ASSERT_TRUE (juce::File ("/dev/full").createSymbolicLink (juce::File (full), true));
+    const auto limited = pathIn ("limited.svg");
+    const struct
+    {
+        std::string plot;
+        ProcessOutcome outcome;
+        std::string reason;
+    } cases[] = {
+        { full, runMeterBinary ({ "--plot", full, file }), "No space left on device" },
+        // A file-size limit stops the graph part way, as a full disk would.
+        { limited,
+          runProcess ("/bin/sh", { "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" --plot \"$1\" \"$2\"",
+                                   VORLUND_METER_BINARY, limited, file }),
+          "File too large" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.plot);
+        EXPECT_EQ (c.outcome.exitCode, 2);
+        EXPECT_EQ (c.outcome.err, "vorlund-meter: " + c.plot + ": cannot be written: " + c.reason + "\n");
+        EXPECT_THAT (c.outcome.out, HasSubstr ("Integrated"));
+    }
+    EXPECT_FALSE (juce::File (limited).exists());
+    // Nothing beside them: the programme, the link, no hidden temporary.
+    EXPECT_EQ (
+        folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+        2);
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }
 
 // The running integrated curve follows the whole programme, past the hour

@@ -1,6 +1,7 @@
 // The built vorlund-meter stopped by real signals while it writes: a file
-// being rewritten with its loudness. No hidden temporary may stay behind, and
-// the original must be as it was.
+// being rewritten with its loudness, and its own outputs (CSV, graphs). No
+// hidden temporary may stay behind, the original must be as it was, and no
+// half-written output may stand under its name.
 #include "MeterBinary.h"
 #include "TestSignals.h"
 
@@ -263,6 +264,93 @@ TEST_F (SignalWhileWriting, TheTemporaryOfARewriteIsRemovedAndTheOriginalKept)
         }
         EXPECT_TRUE (caught) << "the meter never stopped while its temporary existed";
     }
+}
+
+class SignalDuringAnalysis : public ::testing::Test
+{
+protected:
+    // Silence long enough to be still measuring when the test acts (made at
+    // once: a header and a hole).
+    juce::File longSilentWav (double minutes)
+    {
+        const auto frames = static_cast<std::uint32_t> (minutes * 60.0 * testRate);
+        const auto dataBytes = frames * 4u;
+        std::string header = "RIFF" + littleEndian32 (36 + dataBytes) + "WAVEfmt " + littleEndian32 (16);
+        header += std::string ("\x01\x00\x02\x00", 4) + littleEndian32 (static_cast<std::uint32_t> (testRate))
+                  + littleEndian32 (static_cast<std::uint32_t> (testRate) * 4) + std::string ("\x04\x00\x10\x00", 4);
+        header += "data" + littleEndian32 (dataBytes);
+        const auto file = folder.path().getChildFile ("long.wav");
+        writeSparse (file, { { 0, header } }, header.size() + dataBytes);
+        return file;
+    }
+
+    juce::File shortFile()
+    {
+        return writeAudioFile (folder.path(), "short", ProgrammeBuilder (testRate, 2).sine (2.0, -20.0).build(),
+                               testRate, FileFormat::wav);
+    }
+
+    TemporaryFolder folder;
+};
+
+// Stopped after the first file's report, while the second is measured: the
+// CSV's temporary is removed, and its name holds nothing new, neither a
+// partial table nor, where there was one, anything but the old one.
+TEST_F (SignalDuringAnalysis, LeavesNoPartialCsvOrGraph)
+{
+    const auto first = shortFile();
+    const auto second = longSilentWav (30.0);
+    const auto csv = folder.path().getChildFile ("loudness.csv");
+    const auto graphs = folder.path().getChildFile ("graphs");
+
+    for (const auto signal : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (signal);
+        graphs.deleteRecursively();
+        const bool hadOne = signal == SIGTERM;
+        if (hadOne)
+            csv.replaceWithText ("an older table\n", false, false, "\n");
+        else
+            csv.deleteFile();
+
+        RunningProcess meter (VORLUND_METER_BINARY, { "--csv", pathOf (csv), "--plot", pathOf (graphs) + "/",
+                                                      "--no-progress", pathOf (first), pathOf (second) });
+        ASSERT_TRUE (meter.started());
+        // The first file reported in full: its graph is in place.
+        ASSERT_TRUE (waitUntil ([&graphs] { return graphs.getChildFile ("short.png").existsAsFile(); }));
+        ASSERT_TRUE (meter.pause()) << "the second file was measured before the test could stop the meter";
+        meter.signal (signal);
+        meter.resume();
+        const auto outcome = meter.wait();
+
+        EXPECT_EQ (outcome.exitCode, 128 + signal) << outcome.err;
+        EXPECT_THAT (outcome.out, Not (HasSubstr ("long.wav\n")));
+        EXPECT_EQ (csv.exists(), hadOne);
+        if (hadOne)
+        {
+            EXPECT_EQ (csv.loadFileAsString(), "an older table\n");
+        }
+        // The second file, being measured, has no graph.
+        EXPECT_FALSE (graphs.getChildFile ("long.png").exists());
+        EXPECT_THAT (hiddenFilesIn (folder.path()), IsEmpty());
+    }
+}
+
+// A signal the caller ignores (nohup, a background job) stays ignored: the
+// run goes on and its CSV is complete.
+TEST_F (SignalDuringAnalysis, AnIgnoredHangupStaysIgnored)
+{
+    const auto csv = folder.path().getChildFile ("loudness.csv");
+    RunningProcess meter ("/bin/sh",
+                          { "-c", "trap '' HUP; exec \"$0\" --csv \"$1\" --no-progress \"$2\" \"$3\"",
+                            VORLUND_METER_BINARY, pathOf (csv), pathOf (shortFile()), pathOf (longSilentWav (10.0)) });
+    ASSERT_TRUE (meter.started());
+    ASSERT_TRUE (waitUntil ([&meter] { return meter.outputSoFar().find ("Integrated") != std::string::npos; }));
+    meter.signal (SIGHUP);
+    const auto outcome = meter.wait();
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
+    EXPECT_THAT (csv.loadFileAsString().toStdString(), HasSubstr ("long.wav,600.000,"));
+    EXPECT_THAT (hiddenFilesIn (folder.path()), IsEmpty());
 }
 
 } // namespace

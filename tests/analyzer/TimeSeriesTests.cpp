@@ -270,14 +270,46 @@ TEST_F (TimeSeries, SeveralFilesShareOneTableInReportOrder)
     EXPECT_NEAR (rows.back().integrated, -26.0, 0.05);
 }
 
+// A CSV that cannot be begun fails at once, before any analysis, with the
+// reason, and makes no folder.
 TEST_F (TimeSeries, AnUnwritableCsvPathFailsBeforeAnyAnalysis)
 {
-    const auto outcome = runMeterBinary (
-        { "--csv", pathOf (folder.path().getChildFile ("no-such-folder/series.csv")), pathOf (programmeFile ("p")) });
-    EXPECT_EQ (outcome.exitCode, 2);
-    EXPECT_THAT (outcome.err, HasSubstr ("cannot write"));
-    EXPECT_THAT (outcome.err, HasSubstr ("No such file or directory"));
-    EXPECT_EQ (outcome.out, "");
+    const auto in = [this] (const char* name) { return folder.path().getChildFile (name).getFullPathName(); };
+    folder.path().getChildFile ("taken").replaceWithText ("a file, not a folder");
+    const juce::String cases[][2] = {
+        { in ("no-such-folder/series.csv"), "its folder " + in ("no-such-folder") + " does not exist" },
+        { in ("taken/series.csv"), in ("taken") + " is not a folder" },
+        { folder.path().getFullPathName(), "it is a folder" },
+    };
+    const auto programme = pathOf (programmeFile ("p"));
+    for (const auto& [path, reason] : cases)
+    {
+        SCOPED_TRACE (path);
+        const auto outcome = runMeterBinary ({ "--csv", path.toStdString(), programme });
+        EXPECT_EQ (outcome.exitCode, 2);
+        EXPECT_EQ (outcome.err, ("vorlund-meter: --csv: cannot write " + path + ": " + reason + "\n").toStdString());
+        EXPECT_EQ (outcome.out, "");
+    }
+    EXPECT_FALSE (folder.path().getChildFile ("no-such-folder").exists());
+}
+
+// A table that cannot be written whole says why, as the system gave it, and
+// leaves nothing under its name or beside it.
+TEST_F (TimeSeries, ACsvThatCannotBeWrittenSaysWhyAndLeavesNothing)
+{
+    const auto programme = pathOf (programmeFile ("p"));
+    const auto full = runMeterBinary ({ "--csv", "/dev/full", programme });
+    EXPECT_EQ (full.exitCode, 2);
+    EXPECT_EQ (full.err, "vorlund-meter: --csv: cannot write /dev/full: No space left on device\n");
+
+    // A file-size limit stops it part way, as a full disk would.
+    const auto csv = pathOf (folder.path().getChildFile ("series.csv"));
+    const auto limited = runProcess ("/bin/sh", { "-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" --csv \"$1\" \"$2\"",
+                                                  VORLUND_METER_BINARY, csv, programme });
+    EXPECT_EQ (limited.exitCode, 2);
+    EXPECT_EQ (limited.err, "vorlund-meter: --csv: cannot write " + csv + ": File too large\n");
+    EXPECT_THAT (limited.out, HasSubstr ("Integrated"));
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1); // the programme
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "reporting/LoudnessPlot.h"
 
+#include "files/OutputFile.h"
 #include "reporting/Durations.h"
 
 #include <cairo-pdf.h>
@@ -330,6 +331,11 @@ void drawPlot (cairo_t* cr, const PlotTitle& title, const AnalysisResult& r, con
 
 juce::String describe (cairo_status_t status) { return cairo_status_to_string (status); }
 
+cairo_status_t writeToOutput (void* output, const unsigned char* bytes, unsigned int size)
+{
+    return static_cast<OutputFile*> (output)->write (bytes, size) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 using Surface = std::unique_ptr<cairo_surface_t, decltype (&cairo_surface_destroy)>;
 using Context = std::unique_ptr<cairo_t, decltype (&cairo_destroy)>;
 } // namespace
@@ -361,10 +367,16 @@ juce::String writeLoudnessPlot (const juce::File& file, const PlotTitle& title, 
     const auto format = plotFormatFor (file);
     if (!format.has_value())
         return "a plot must be a .png, .svg or .pdf file";
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
-        return "cannot create its folder: " + made.getErrorMessage();
 
-    const auto path = file.getFullPathName();
+    // Beside its name, which it takes only once complete.
+    juce::String whyNot;
+    auto output = OutputFile::create (file, whyNot);
+    if (output == nullptr)
+        return "cannot be written: " + whyNot;
+    // Cairo says only that a write failed; the output keeps the system's reason.
+    const auto failed = [&output] (cairo_status_t status)
+    { return "cannot be written: " + (output->failure().isNotEmpty() ? output->failure() : describe (status)); };
+
     Surface surface (nullptr, cairo_surface_destroy);
     switch (*format)
     {
@@ -373,33 +385,37 @@ juce::String writeLoudnessPlot (const juce::File& file, const PlotTitle& title, 
                                                        static_cast<int> (pageHeight)));
             break;
         case PlotFormat::svg:
-            surface.reset (cairo_svg_surface_create (path.toRawUTF8(), pageWidth, pageHeight));
+            surface.reset (cairo_svg_surface_create_for_stream (writeToOutput, output.get(), pageWidth, pageHeight));
             break;
         case PlotFormat::pdf:
-            surface.reset (cairo_pdf_surface_create (path.toRawUTF8(), pageWidth, pageHeight));
+            surface.reset (cairo_pdf_surface_create_for_stream (writeToOutput, output.get(), pageWidth, pageHeight));
             break;
     }
     if (const auto status = cairo_surface_status (surface.get()); status != CAIRO_STATUS_SUCCESS)
-        return "cannot be written: " + describe (status);
+        return failed (status);
 
     {
         Context cr (cairo_create (surface.get()), cairo_destroy);
         drawPlot (cr.get(), title, result, target);
         if (const auto status = cairo_status (cr.get()); status != CAIRO_STATUS_SUCCESS)
-            return "cannot be drawn: " + describe (status);
+            return output->failure().isNotEmpty() ? failed (status) : "cannot be drawn: " + describe (status);
     }
 
     if (*format == PlotFormat::png)
     {
-        if (const auto status = cairo_surface_write_to_png (surface.get(), path.toRawUTF8());
+        if (const auto status = cairo_surface_write_to_png_stream (surface.get(), writeToOutput, output.get());
             status != CAIRO_STATUS_SUCCESS)
-            return "cannot be written: " + describe (status);
-        return {};
+            return failed (status);
+    }
+    else
+    {
+        cairo_surface_finish (surface.get());
+        if (const auto status = cairo_surface_status (surface.get()); status != CAIRO_STATUS_SUCCESS)
+            return failed (status);
     }
 
-    cairo_surface_finish (surface.get());
-    if (const auto status = cairo_surface_status (surface.get()); status != CAIRO_STATUS_SUCCESS)
-        return "cannot be written: " + describe (status);
+    if (!output->commit (whyNot))
+        return "cannot be written: " + whyNot;
     return {};
 }
 

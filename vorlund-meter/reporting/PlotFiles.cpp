@@ -1,6 +1,9 @@
 #include "reporting/PlotFiles.h"
 
+#include <cerrno>
+#include <cstring>
 #include <set>
+#include <sys/stat.h>
 
 namespace vorlund::analyzer
 {
@@ -14,6 +17,37 @@ bool plotPathIsFolder (const juce::String& plotPath)
 {
     const auto file = resolve (plotPath);
     return plotPath.endsWithChar ('/') || file.isDirectory() || file.getFileExtension().isEmpty();
+}
+
+juce::String preparePlotDestination (const juce::String& plotPath)
+{
+    const auto destination = resolve (plotPath);
+    const auto missingFolder = [] (const juce::File& folder) -> juce::String
+    {
+        if (!folder.exists())
+            return "its folder " + folder.getFullPathName() + " does not exist";
+        if (!folder.isDirectory())
+            return folder.getFullPathName() + " is not a folder";
+        return {};
+    };
+
+    if (!plotPathIsFolder (plotPath))
+    {
+        if (destination.isDirectory())
+            return destination.getFullPathName() + " is a folder";
+        return missingFolder (destination.getParentDirectory());
+    }
+    if (destination.isDirectory())
+        return {};
+    if (destination.exists())
+        return destination.getFullPathName() + " is not a folder";
+    if (!plotPath.endsWithChar ('/'))
+        return "no folder " + destination.getFullPathName() + " (end it in / to have it made)";
+    if (const auto why = missingFolder (destination.getParentDirectory()); why.isNotEmpty())
+        return why;
+    if (::mkdir (destination.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
+        return "cannot make the folder " + destination.getFullPathName() + ": " + juce::String (std::strerror (errno));
+    return {};
 }
 
 std::vector<juce::File> plotFilesFor (const juce::String& plotPath, const std::vector<juce::String>& programmeNames)

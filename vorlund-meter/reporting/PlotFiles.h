@@ -15,6 +15,13 @@ namespace vorlund::analyzer
 // are taken from the working folder.
 bool plotPathIsFolder (const juce::String& plotPath);
 
+// Makes sure, before anything is measured, that the graphs can go where
+// --plot PATH says: the folder of a file named must exist; a folder must
+// exist, or end in '/' and have a folder that exists, when it is made (only
+// that one level: a mistyped path makes no tree of folders). Empty when
+// ready, else the reason (one clause).
+juce::String preparePlotDestination (const juce::String& plotPath);
+
 std::vector<juce::File> plotFilesFor (const juce::String& plotPath, const std::vector<juce::String>& programmeNames);
 
 } // namespace vorlund::analyzer

@@ -2,12 +2,19 @@
 
 #include "reporting/TimeSeries.h"
 #include "running/Messages.h"
-
-#include <cerrno>
-#include <cstring>
+#include "running/ProgrammeNames.h"
 
 namespace vorlund::analyzer
 {
+
+namespace
+{
+bool cannotWriteCsv (const MeterOptions& options, MeterStreams streams, const juce::String& why)
+{
+    complain (streams.err, "--csv", "cannot write " + options.csvPath + ": " + why);
+    return false;
+}
+} // namespace
 
 bool openCsvOutput (const MeterOptions& options, MeterStreams streams, CsvOutput& csv)
 {
@@ -15,26 +22,22 @@ bool openCsvOutput (const MeterOptions& options, MeterStreams streams, CsvOutput
         csv.rows = &streams.out;
     else if (options.csvPath.isNotEmpty())
     {
-        csv.file = std::make_unique<std::ofstream> (options.csvPath.toStdString(), std::ios::binary | std::ios::trunc);
-        if (!*csv.file)
-        {
-            streams.err << programName << ": cannot write " << options.csvPath << ": " << std::strerror (errno) << "\n";
-            return false;
-        }
-        csv.rows = csv.file.get();
+        juce::String whyNot;
+        csv.file = OutputFile::create (fileNamed (options.csvPath), whyNot);
+        if (csv.file == nullptr)
+            return cannotWriteCsv (options, streams, whyNot);
+        csv.rows = &csv.file->stream();
     }
     if (csv.rows != nullptr)
         *csv.rows << csvHeader();
     return true;
 }
 
-bool closeCsvOutput (const MeterOptions& options, MeterStreams streams, const CsvOutput& csv)
+bool closeCsvOutput (const MeterOptions& options, MeterStreams streams, CsvOutput& csv)
 {
-    if (csv.file != nullptr && !csv.file->good())
-    {
-        streams.err << programName << ": could not write all of " << options.csvPath << "\n";
-        return false;
-    }
+    juce::String whyNot;
+    if (csv.file != nullptr && !csv.file->commit (whyNot))
+        return cannotWriteCsv (options, streams, whyNot);
     return true;
 }
 

@@ -2,18 +2,20 @@
 
 #include "CommandLine.h"
 #include "MeterApp.h"
+#include "files/OutputFile.h"
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 
 namespace vorlund::analyzer
 {
 
-// Where --csv's rows go: standard output, a file, or nowhere.
+// Where --csv's rows go: standard output, a file, or nowhere. The file is
+// written beside its name and renamed when complete, so that a run stopped
+// early (a signal) leaves no table that looks whole.
 struct CsvOutput
 {
-    std::unique_ptr<std::ofstream> file;
+    std::unique_ptr<OutputFile> file;
     std::ostream* rows = nullptr; // null without --csv
 };
 
@@ -22,7 +24,8 @@ struct CsvOutput
 // error) when the file cannot be written.
 bool openCsvOutput (const MeterOptions& options, MeterStreams streams, CsvOutput& csv);
 
-// False (after saying so) when not every row reached the file.
-bool closeCsvOutput (const MeterOptions& options, MeterStreams streams, const CsvOutput& csv);
+// Puts the complete file in place, with the rows of every file that could be
+// read; false (after saying why) when not every row reached it.
+bool closeCsvOutput (const MeterOptions& options, MeterStreams streams, CsvOutput& csv);
 
 } // namespace vorlund::analyzer
