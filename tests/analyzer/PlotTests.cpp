@@ -338,6 +338,36 @@ TEST_F (LoudnessPlot, AGraphThatCannotBeWrittenSaysWhyAndLeavesNothing)
     EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }
 
+// A passage below the graph's floor runs off at the time axis, never into
+// the over strip under it or the time labels.
+TEST_F (LoudnessPlot, CurvesStayInsideThePlot)
+{
+    const auto file = write ("dip", ProgrammeBuilder (testRate, 2)
+                                        .sine (6.0, -3.0, 997.0)
+                                        .sine (6.0, -70.0, 997.0)
+                                        .sine (6.0, -3.0, 997.0)
+                                        .build());
+    const auto path = pathIn ("dip.png");
+    ASSERT_EQ (runMeterBinary ({ "--plot", path, file }).exitCode, 0);
+    const auto png = readPng (juce::File (path));
+    ASSERT_TRUE (png.read);
+
+    // The curves reach the axis (the plot's bottom row, 569) where they fall
+    // and rise; nothing blue below it.
+    constexpr int axisRow = 569;
+    const auto isBlue = [] (Rgb c) { return c.b - c.r > 60; };
+    int onAxis = 0, below = 0;
+    for (int x = 0; x < png.width; ++x)
+    {
+        for (int y = axisRow - 4; y < axisRow; ++y)
+            onAxis += isBlue (png.at (x, y)) ? 1 : 0;
+        for (int y = axisRow + 2; y < png.height; ++y)
+            below += isBlue (png.at (x, y)) ? 1 : 0;
+    }
+    EXPECT_GT (onAxis, 0);
+    EXPECT_EQ (below, 0);
+}
+
 // The running integrated curve follows the whole programme, past the hour
 // the live meter keeps: an hour of quiet and then a loud ending pull it up to
 // the final figure, on which it ends.

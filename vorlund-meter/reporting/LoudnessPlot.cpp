@@ -309,10 +309,18 @@ void drawPlot (cairo_t* cr, const PlotTitle& title, const AnalysisResult& r, con
     const auto s = scaleFor (r, target);
     drawAxes (cr, s);
 
+    // The overs reach down into their strip under the time axis; everything
+    // else stays inside the plot, a curve below its floor cut at the axis
+    // instead of running into the strip and the time labels.
     cairo_save (cr);
     cairo_rectangle (cr, plotLeft, plotTop, plotRight - plotLeft, plotBottom - plotTop + overStripHeight);
     cairo_clip (cr);
     drawOvers (cr, s, r.series);
+    cairo_restore (cr);
+
+    cairo_save (cr);
+    cairo_rectangle (cr, plotLeft, plotTop, plotRight - plotLeft, plotBottom - plotTop);
+    cairo_clip (cr);
     drawTargetBand (cr, s, target);
     // Widest first: where the readings agree, as on a steady programme, each
     // still shows beside the one drawn over it.
