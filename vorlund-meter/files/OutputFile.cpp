@@ -106,6 +106,13 @@ std::unique_ptr<OutputFile> OutputFile::create (const juce::File& destination, j
         return std::unique_ptr<OutputFile> (new OutputFile (destination, {}, fd));
     }
 
+    // A file its owner made read-only is not replaced behind their back.
+    if (exists && ::access (given.c_str(), W_OK) != 0)
+    {
+        whyNot = errorText (errno);
+        return nullptr;
+    }
+
     const auto resolved = juce::File (juce::String::fromUTF8 (resolvedPath (given).c_str()));
     const auto folder = resolved.getParentDirectory();
     struct stat folderStatus

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorlund::analyzer
 {
@@ -22,12 +23,15 @@ bool plotPathIsFolder (const juce::String& plotPath)
 juce::String preparePlotDestination (const juce::String& plotPath)
 {
     const auto destination = resolve (plotPath);
-    const auto missingFolder = [] (const juce::File& folder) -> juce::String
+    const auto unusableFolder = [] (const juce::File& folder) -> juce::String
     {
         if (!folder.exists())
             return "its folder " + folder.getFullPathName() + " does not exist";
         if (!folder.isDirectory())
             return folder.getFullPathName() + " is not a folder";
+        if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+            return "cannot write in the folder " + folder.getFullPathName() + ": "
+                   + juce::String (std::strerror (errno));
         return {};
     };
 
@@ -35,15 +39,15 @@ juce::String preparePlotDestination (const juce::String& plotPath)
     {
         if (destination.isDirectory())
             return destination.getFullPathName() + " is a folder";
-        return missingFolder (destination.getParentDirectory());
+        return unusableFolder (destination.getParentDirectory());
     }
     if (destination.isDirectory())
-        return {};
+        return unusableFolder (destination);
     if (destination.exists())
         return destination.getFullPathName() + " is not a folder";
     if (!plotPath.endsWithChar ('/'))
         return "no folder " + destination.getFullPathName() + " (end it in / to have it made)";
-    if (const auto why = missingFolder (destination.getParentDirectory()); why.isNotEmpty())
+    if (const auto why = unusableFolder (destination.getParentDirectory()); why.isNotEmpty())
         return why;
     if (::mkdir (destination.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
         return "cannot make the folder " + destination.getFullPathName() + ": " + juce::String (std::strerror (errno));
