@@ -212,7 +212,7 @@ protected:
         const auto temporary = watch.awaitCreated ("." + file.getFileName().toStdString() + ".vorlund-");
         EXPECT_TRUE (temporary.has_value()) << "no temporary file appeared";
         const bool stopped = meter.pause();
-        const bool caught = stopped && folder.path().getChildFile (*temporary).exists();
+        const bool caught = stopped && temporary.has_value() && folder.path().getChildFile (*temporary).exists();
         if (caught)
             meter.signal (signal);
         meter.resume();
@@ -343,13 +343,15 @@ TEST_F (SignalDuringAnalysis, AnIgnoredHangupStaysIgnored)
     const auto csv = folder.path().getChildFile ("loudness.csv");
     RunningProcess meter ("/bin/sh",
                           { "-c", "trap '' HUP; exec \"$0\" --csv \"$1\" --no-progress \"$2\" \"$3\"",
-                            VORLUND_METER_BINARY, pathOf (csv), pathOf (shortFile()), pathOf (longSilentWav (10.0)) });
+                            VORLUND_METER_BINARY, pathOf (csv), pathOf (shortFile()), pathOf (longSilentWav (30.0)) });
     ASSERT_TRUE (meter.started());
     ASSERT_TRUE (waitUntil ([&meter] { return meter.outputSoFar().find ("Integrated") != std::string::npos; }));
+    ASSERT_TRUE (meter.pause()) << "the second file was measured before the test could stop the meter";
     meter.signal (SIGHUP);
+    meter.resume();
     const auto outcome = meter.wait();
     EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
-    EXPECT_THAT (csv.loadFileAsString().toStdString(), HasSubstr ("long.wav,600.000,"));
+    EXPECT_THAT (csv.loadFileAsString().toStdString(), HasSubstr ("long.wav,1800.000,"));
     EXPECT_THAT (hiddenFilesIn (folder.path()), IsEmpty());
 }
 
