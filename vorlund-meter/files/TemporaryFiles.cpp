@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/random.h>
@@ -74,15 +75,36 @@ void releaseSlot (std::size_t i)
 
 constexpr std::array cleanupSignals{ SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ };
 
-void removeRegisteredFiles (int signalNumber)
+// Set once a handler has begun: a file made on another thread from then on is
+// removed by its maker. Counted while being made, so that the handler can
+// let a maker on another thread finish first.
+std::atomic<bool> programEnding{ false };
+std::atomic<int> filesBeingMade{ 0 };
+
+void sweepRegisteredFiles()
 {
-    const auto savedErrno = errno;
     for (auto& slot : temporarySlots)
     {
         auto expected = registered;
         if (slot.state.compare_exchange_strong (expected, removing, std::memory_order_acquire))
             ::unlink (slot.path);
     }
+}
+
+void removeRegisteredFiles (int signalNumber)
+{
+    const auto savedErrno = errno;
+    programEnding.store (true);
+    sweepRegisteredFiles();
+    // A file being made on another thread now: its maker sees the program
+    // ending, or the second sweep finds it. Bounded, since the maker may be
+    // the very thread this handler interrupted.
+    for (int i = 0; i < 100 && filesBeingMade.load() > 0; ++i)
+    {
+        const timespec pause{ 0, 1'000'000 };
+        ::nanosleep (&pause, nullptr);
+    }
+    sweepRegisteredFiles();
     // The signal is blocked while its handler runs: raised again with its
     // default action, it ends the program as soon as the handler returns.
     ::signal (signalNumber, SIG_DFL);
@@ -149,13 +171,21 @@ int createTemporaryFile (std::string& pattern, int flags)
         // Registered first: a signal between the two calls finds no file to
         // remove, or this one. Were the name another's (EEXIST, one chance in
         // 62^6), a signal in that moment would remove that file.
+        filesBeingMade.fetch_add (1);
         const auto slot = registerPath (pattern);
         if (slot < 0)
+        {
+            filesBeingMade.fetch_sub (1);
             return -1;
+        }
         const int fd = ::open (pattern.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0600);
+        const auto why = errno;
+        // Made after a handler's sweep: nothing of it may outlive the program.
+        if (fd >= 0 && programEnding.load())
+            ::unlink (pattern.c_str());
+        filesBeingMade.fetch_sub (1);
         if (fd >= 0)
             return fd;
-        const auto why = errno;
         releaseSlot (static_cast<std::size_t> (slot));
         if (why != EEXIST)
         {
