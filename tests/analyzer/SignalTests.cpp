@@ -341,18 +341,30 @@ TEST_F (SignalDuringAnalysis, LeavesNoPartialCsvOrGraph)
 TEST_F (SignalDuringAnalysis, AnIgnoredHangupStaysIgnored)
 {
     const auto csv = folder.path().getChildFile ("loudness.csv");
-    RunningProcess meter ("/bin/sh",
-                          { "-c", "trap '' HUP; exec \"$0\" --csv \"$1\" --no-progress \"$2\" \"$3\"",
-                            VORLUND_METER_BINARY, pathOf (csv), pathOf (shortFile()), pathOf (longSilentWav (30.0)) });
-    ASSERT_TRUE (meter.started());
-    ASSERT_TRUE (waitUntil ([&meter] { return meter.outputSoFar().find ("Integrated") != std::string::npos; }));
-    ASSERT_TRUE (meter.pause()) << "the second file was measured before the test could stop the meter";
-    meter.signal (SIGHUP);
-    meter.resume();
-    const auto outcome = meter.wait();
-    EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
-    EXPECT_THAT (csv.loadFileAsString().toStdString(), HasSubstr ("long.wav,1800.000,"));
-    EXPECT_THAT (hiddenFilesIn (folder.path()), IsEmpty());
+    const auto first = pathOf (shortFile());
+    bool signalled = false;
+    // Longer once if the second file was measured before the test could stop
+    // the meter.
+    for (const auto minutes : { 3, 30 })
+    {
+        const auto second = longSilentWav (minutes);
+        RunningProcess meter ("/bin/sh", { "-c", "trap '' HUP; exec \"$0\" --csv \"$1\" --no-progress \"$2\" \"$3\"",
+                                           VORLUND_METER_BINARY, pathOf (csv), first, pathOf (second) });
+        ASSERT_TRUE (meter.started());
+        ASSERT_TRUE (waitUntil ([&meter] { return meter.outputSoFar().find ("Integrated") != std::string::npos; }));
+        if (!meter.pause())
+            continue;
+        meter.signal (SIGHUP);
+        meter.resume();
+        const auto outcome = meter.wait();
+        EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
+        EXPECT_THAT (csv.loadFileAsString().toStdString(),
+                     HasSubstr ("long.wav," + std::to_string (minutes * 60) + ".000,"));
+        EXPECT_THAT (hiddenFilesIn (folder.path()), IsEmpty());
+        signalled = true;
+        break;
+    }
+    EXPECT_TRUE (signalled) << "the meter was never stopped while it measured";
 }
 
 } // namespace
