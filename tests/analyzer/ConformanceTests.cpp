@@ -3,7 +3,7 @@
 
 #include "measuring/FileAnalysis.h"
 #include "measuring/ProgrammeAnalyser.h"
-#include "reading/AudioFileSource.h"
+#include "reading/OpenAudioSource.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ protected:
     {
         const auto file = writeAudioFile (folder.path(), name, builder.build(), testRate, FileFormat::wav);
         juce::String whyNot;
-        auto source = AudioFileSource::open (file, whyNot);
+        auto source = openAudioSource (file.getFullPathName(), std::nullopt, nullptr, whyNot);
         EXPECT_NE (source, nullptr) << whyNot;
         if (source == nullptr)
             return {};
@@ -144,7 +144,7 @@ TEST_P (Tech3341TruePeak, MaximumTruePeak)
     audio.applyGainRamp (audio.getNumSamples() - fade, fade, 1.0f, 0.0f);
     const auto file = writeAudioFile (folder.path(), c.name, audio, testRate, FileFormat::wav, true);
     juce::String whyNot;
-    auto source = AudioFileSource::open (file, whyNot);
+    auto source = openAudioSource (file.getFullPathName(), std::nullopt, nullptr, whyNot);
     ASSERT_NE (source, nullptr) << whyNot;
     const auto truePeak = analyseFile (*source, ProgrammeAnalyser::defaultHostBlockSize).result->maxTruePeakDbtp;
     EXPECT_LE (truePeak, c.expectedDbtp + 0.2);

@@ -58,7 +58,7 @@ juce::String measuredFigures (const juce::var& report)
     EXPECT_TRUE (static_cast<bool> (report["analysed"])) << juce::JSON::toString (report);
     const auto copy = report.clone();
     if (auto* object = copy.getDynamicObject())
-        for (const auto* name : { "file", "format", "stream" })
+        for (const auto* name : { "file", "format", "stream", "notes" })
             object->removeProperty (name);
     return juce::JSON::toString (copy, true);
 }

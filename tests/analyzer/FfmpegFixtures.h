@@ -45,7 +45,8 @@ inline constexpr PcmFileCase pcmFileCases[] = { { "stereo-24-bit", 2, test::File
 juce::var firstFileReport (const std::string& json);
 
 // The same without the fields that name the file, the container and the
-// stream, so that two readings of the same samples compare equal.
+// stream, and the notes on how it was read, so that two readings of the
+// same samples compare equal.
 juce::String measuredFigures (const juce::var& report);
 
 } // namespace vorlund::analyzer

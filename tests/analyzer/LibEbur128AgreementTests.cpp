@@ -5,7 +5,7 @@
 
 #include "measuring/FileAnalysis.h"
 #include "measuring/ProgrammeAnalyser.h"
-#include "reading/AudioFileSource.h"
+#include "reading/OpenAudioSource.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST_P (LibEbur128Agreement, ReadingsMatchOnTheSameSamples)
     ASSERT_TRUE (file.existsAsFile());
 
     juce::String whyNot;
-    auto source = AudioFileSource::open (file, whyNot);
+    auto source = openAudioSource (file.getFullPathName(), std::nullopt, nullptr, whyNot);
     ASSERT_NE (source, nullptr) << whyNot;
     const auto outcome = analyseFile (*source, ProgrammeAnalyser::defaultHostBlockSize);
     ASSERT_TRUE (outcome.result.has_value()) << outcome.error;

@@ -5,7 +5,7 @@
 
 #include "MeterApp.h"
 #include "measuring/FileAnalysis.h"
-#include "reading/AudioFileSource.h"
+#include "reading/OpenAudioSource.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ protected:
         const auto file = writeAudioFile (folder.path(), c.name, audio, testRate, c.format);
 
         juce::String whyNot;
-        auto source = AudioFileSource::open (file, whyNot);
+        auto source = openAudioSource (file.getFullPathName(), std::nullopt, nullptr, whyNot);
         EXPECT_NE (source, nullptr) << whyNot;
         if (source == nullptr)
             return {};

@@ -1,6 +1,5 @@
 #include "reading/AudioFileSource.h"
 
-#include "reading/FlacEndCheck.h"
 #include "reading/SampleRateRange.h"
 #include "reading/ShortReadWatch.h"
 
@@ -20,7 +19,6 @@ struct SupportedFormats : juce::AudioFormatManager
     {
         registerFormat (new juce::WavAudioFormat(), true);
         registerFormat (new juce::AiffAudioFormat(), false);
-        registerFormat (new juce::FlacAudioFormat(), false);
     }
 };
 
@@ -35,42 +33,24 @@ juce::String describeLength (juce::int64 frames, double sampleRate)
     return juce::String (frames) + " samples (" + juce::String (static_cast<double> (frames) / sampleRate, 3) + " s)";
 }
 
-bool isFlac (const juce::AudioFormatReader& reader) { return reader.getFormatName() == "FLAC file"; }
-
 // JUCE's WAV and AIFF readers copy whole 8, 16, 24 and 32-bit samples only.
 // Another size comes out as silence, or, with a frame larger than their
 // buffer, never comes out at all. FFmpeg reads 12 and 20-bit samples in
 // their containers and names the sizes it cannot read.
 bool juceCopiesSamplesOf (const juce::AudioFormatReader& reader)
 {
-    if (isFlac (reader))
-        return true;
     const auto bits = reader.bitsPerSample;
     return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-// The chunk IDs these formats begin with, or FLAC's marker after an ID3v2
-// tag. libFLAC searches past anything else for a FLAC stream, which would
-// take FLAC inside Matroska or Ogg without their framing.
-bool startsLikeWavAiffOrFlac (juce::InputStream& stream)
+// The chunk IDs these formats begin with.
+bool startsLikeWavOrAiff (juce::InputStream& stream)
 {
-    unsigned char start[10] = {};
+    unsigned char start[4] = {};
     const auto got = stream.read (start, sizeof (start));
-    const auto is = [] (const unsigned char* bytes, const char* id) { return std::memcmp (bytes, id, 4) == 0; };
-    bool known =
-        got >= 4
-        && (is (start, "RIFF") || is (start, "RF64") || is (start, "BW64") || is (start, "FORM") || is (start, "fLaC"));
-    if (got == 10 && std::memcmp (start, "ID3", 3) == 0)
-    {
-        // A syncsafe size after the header, and a footer when its flag says so.
-        const auto size =
-            ((start[6] & 0x7f) << 21) | ((start[7] & 0x7f) << 14) | ((start[8] & 0x7f) << 7) | (start[9] & 0x7f);
-        unsigned char marker[4] = {};
-        known = stream.setPosition (10 + size + ((start[5] & 0x10) != 0 ? 10 : 0)) && stream.read (marker, 4) == 4
-                && is (marker, "fLaC");
-    }
     stream.setPosition (0);
-    return known;
+    const auto is = [&start] (const char* id) { return std::memcmp (start, id, 4) == 0; };
+    return got == 4 && (is ("RIFF") || is ("RF64") || is ("BW64") || is ("FORM"));
 }
 } // namespace
 
@@ -106,7 +86,7 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         return nullptr;
     }
 
-    if (!startsLikeWavAiffOrFlac (*fileStream))
+    if (!startsLikeWavOrAiff (*fileStream))
     {
         whyNot = {}; // none of these formats: another reader may know it
         return nullptr;
@@ -125,8 +105,8 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
     std::optional<SurroundLayout> surround;
     if (reader->numChannels > 2)
     {
-        // AIFF orders five and six channels its own way; WAV and FLAC share
-        // the usual one, and a WAV file may name its speakers in a mask.
+        // AIFF orders five and six channels its own way; WAV keeps the usual
+        // one, and may name its speakers in a mask.
         const auto format = reader->getFormatName();
         const auto channels = static_cast<int> (reader->numChannels);
         if (format == "AIFF file" && (channels == 5 || channels == 6))
@@ -156,27 +136,8 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         return nullptr;
     }
 
-    const bool flac = isFlac (*reader);
-    std::unique_ptr<AudioFileSource> source (new AudioFileSource (std::move (reader), flac ? nullptr : watch));
+    std::unique_ptr<AudioFileSource> source (new AudioFileSource (std::move (reader), watch));
     source->surround = std::move (surround);
-
-    if (flac)
-    {
-        // The FLAC decoder reads ahead and meets the end of the file as a
-        // matter of course, so short reads say nothing there.
-        const auto end = checkFlacEnd (file);
-        if (end == FlacEnd::truncated)
-        {
-            whyNot = source->failureReason();
-            return nullptr;
-        }
-        if (end == FlacEnd::unreadable)
-        {
-            whyNot = "damaged FLAC stream";
-            return nullptr;
-        }
-        return source;
-    }
 
     // From here on every short read means missing audio data.
     watch->arm();

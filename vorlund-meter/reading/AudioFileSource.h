@@ -12,15 +12,15 @@ namespace vorlund::analyzer
 
 class ShortReadWatch;
 
-// One WAV, AIFF or FLAC file opened with JUCE's readers (fuzzed, and the
-// fastest way to these formats), checked up front for everything that would
+// One WAV or AIFF file opened with JUCE's readers (fuzzed, and the fastest
+// way to these formats), checked up front for everything that would
 // make its numbers meaningless: missing, empty, cut off, neither mono,
 // stereo, 5.0 nor 5.1, or a sample rate outside what the meter can weight.
 class AudioFileSource final : public AudioSource
 {
 public:
     // nullptr with the reason in whyNot (one short clause, no file name); an
-    // empty reason when the file is none of WAV, AIFF and FLAC, so another
+    // empty reason when the file is neither WAV nor AIFF, so another
     // reader may try it.
     static std::unique_ptr<AudioFileSource> open (const juce::File& file, juce::String& whyNot);
 
@@ -46,7 +46,7 @@ private:
     bool readAt (juce::AudioBuffer<float>& dest, juce::int64 startFrame, int frames);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
-    ShortReadWatch* watch; // owned by the reader; nullptr where short reads are normal
+    ShortReadWatch* watch; // owned by the reader
     std::optional<SurroundLayout> surround;
     juce::int64 position = 0;
 };

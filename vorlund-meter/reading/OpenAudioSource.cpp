@@ -2,6 +2,7 @@
 
 #include "reading/AudioFileSource.h"
 #include "reading/FfmpegSource.h"
+#include "reading/FlacSource.h"
 
 namespace vorlund::analyzer
 {
@@ -20,16 +21,20 @@ std::unique_ptr<AudioSource> openAudioSource (const juce::String& name, std::opt
     }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
-    if (auto source = AudioFileSource::open (file, whyNot))
+    // These files hold one audio stream.
+    const auto oneStream = [&] (std::unique_ptr<AudioSource> source) -> std::unique_ptr<AudioSource>
     {
-        // These files hold one audio stream.
-        if (audioStream.value_or (0) != 0)
-        {
-            whyNot = noSuchAudioStream (*audioStream, 1);
-            return nullptr;
-        }
-        return source;
-    }
+        if (audioStream.value_or (0) == 0)
+            return source;
+        whyNot = noSuchAudioStream (*audioStream, 1);
+        return nullptr;
+    };
+    if (auto source = AudioFileSource::open (file, whyNot))
+        return oneStream (std::move (source));
+    if (whyNot.isNotEmpty())
+        return nullptr;
+    if (auto source = FlacSource::open (file, whyNot))
+        return oneStream (std::move (source));
     if (whyNot.isNotEmpty())
         return nullptr;
 

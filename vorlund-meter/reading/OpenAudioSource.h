@@ -14,9 +14,9 @@ namespace vorlund::analyzer
 // The name that stands for standard input.
 inline const juce::String standardInputName{ "-" };
 
-// Opens a programme for measuring: WAV, AIFF and FLAC files with JUCE's
-// readers (fuzzed, and the fastest way to them), anything else, and standard
-// input, with FFmpeg's. name: a path, relative to the working folder, or "-".
+// Opens a programme for measuring: WAV and AIFF files with JUCE's readers
+// (fuzzed, and the fastest way to them), FLAC files with libFLAC, anything
+// else, and standard input, with FFmpeg's. name: a path, relative to the working folder, or "-".
 // audioStream: the Nth audio stream (from 0, as ffmpeg's -map 0:a:N), or the
 // one FFmpeg calls best. nullptr with the reason in whyNot (one clause).
 std::unique_ptr<AudioSource> openAudioSource (const juce::String& name, std::optional<int> audioStream,
