@@ -18,28 +18,28 @@ using namespace vorlund::test;
 
 using ::testing::StartsWith;
 
-constexpr double programmeSeconds = 6.0;
+constexpr double flacSeconds = 6.0;
 
 // Noise and a sine over -1 dBTP: every figure has something to measure, and
 // the frames are too full for libFLAC to find a stray sync code in them.
-juce::AudioBuffer<float> programme (int channels)
+juce::AudioBuffer<float> flacProgramme (int channels)
 {
     return ProgrammeBuilder (testRate, channels)
-        .noise (programmeSeconds / 3.0, -24.0, 3)
-        .sine (programmeSeconds / 3.0, -0.5, 5000.0)
-        .noise (programmeSeconds / 3.0, -14.0, 4, false, 8000.0)
+        .noise (flacSeconds / 3.0, -24.0, 3)
+        .sine (flacSeconds / 3.0, -0.5, 5000.0)
+        .noise (flacSeconds / 3.0, -14.0, 4, false, 8000.0)
         .build();
 }
 
 juce::File flacFile (const juce::File& folder, const juce::String& name, int channels, const char* sampleFormat)
 {
-    return encodeWithFfmpeg (folder, name, programme (channels), testRate,
+    return encodeWithFfmpeg (folder, name, flacProgramme (channels), testRate,
                              { "-c:a", "flac", "-sample_fmt", sampleFormat });
 }
 
 // ---------------------------------------------------------------- intact
 
-struct IntactCase
+struct IntactFlacCase
 {
     const char* name;
     int channels;
@@ -47,15 +47,15 @@ struct IntactCase
     int blockSize;            // 1000 divides no FLAC frame
 };
 
-void PrintTo (const IntactCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const IntactFlacCase& c, std::ostream* os) { *os << c.name; }
 
-const IntactCase intactCases[] = {
+const IntactFlacCase intactFlacCases[] = {
     { "Stereo16Bit", 2, "s16", 512 },
     { "Mono24Bit", 1, "s32", 1000 },
     { "Surround51At24Bit", 6, "s32", 480 },
 };
 
-class IntactFlac : public ::testing::TestWithParam<IntactCase>
+class IntactFlac : public ::testing::TestWithParam<IntactFlacCase>
 {
 protected:
     TemporaryFolder folder;
@@ -79,19 +79,19 @@ TEST_P (IntactFlac, MeasuresExactlyWhatFfmpegDecodes)
     EXPECT_EQ (report["format"].toString(), "FLAC");
     EXPECT_FALSE (report.hasProperty ("stream"));
     EXPECT_FALSE (report.hasProperty ("notes"));
-    EXPECT_EQ (static_cast<int> (report["frames"]), programme (c.channels).getNumSamples());
+    EXPECT_EQ (static_cast<int> (report["frames"]), flacProgramme (c.channels).getNumSamples());
 }
 
-INSTANTIATE_TEST_SUITE_P (Flac, IntactFlac, ::testing::ValuesIn (intactCases),
+INSTANTIATE_TEST_SUITE_P (Flac, IntactFlac, ::testing::ValuesIn (intactFlacCases),
                           [] (const auto& row) { return std::string (row.param.name); });
 
 // ---------------------------------------------------------------- damaged
 
 // STREAMINFO follows the marker and its block header; its MD5 signature
 // closes it.
-constexpr size_t md5Offset = 4 + 4 + 18;
+constexpr size_t streamInfoMd5Offset = 4 + 4 + 18;
 
-struct DamageCase
+struct FlacDamageCase
 {
     const char* name;
     std::function<void (juce::MemoryBlock&)> damage;
@@ -99,29 +99,30 @@ struct DamageCase
     bool saysWhenInTheMiddle; // the reason ends with the time of the damage
 };
 
-void PrintTo (const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const FlacDamageCase& c, std::ostream* os) { *os << c.name; }
 
-unsigned char* bytesOf (juce::MemoryBlock& bytes) { return static_cast<unsigned char*> (bytes.getData()); }
+unsigned char* flacBytes (juce::MemoryBlock& bytes) { return static_cast<unsigned char*> (bytes.getData()); }
 
-const DamageCase damageCases[] = {
+const FlacDamageCase flacDamageCases[] = {
     { "RandomBytesInTheMiddle",
       [] (juce::MemoryBlock& bytes)
       {
           // As dd if=/dev/urandom bs=1 seek=<middle> count=2048 conv=notrunc.
           std::mt19937 random (11);
           for (auto i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 2048; ++i)
-              bytesOf (bytes)[i] = static_cast<unsigned char> (random());
+              flacBytes (bytes)[i] = static_cast<unsigned char> (random());
       },
       "damaged: its FLAC audio does not decode after ", true },
-    { "OneByteFlippedInTheMiddle", [] (juce::MemoryBlock& bytes) { bytesOf (bytes)[bytes.getSize() / 2] ^= 0x5a; },
+    { "OneByteFlippedInTheMiddle", [] (juce::MemoryBlock& bytes) { flacBytes (bytes)[bytes.getSize() / 2] ^= 0x5a; },
       "damaged: its FLAC audio does not decode after ", true },
-    { "AudioUnlikeItsMd5Signature", [] (juce::MemoryBlock& bytes) { bytesOf (bytes)[md5Offset + 3] ^= 0x01; },
+    { "AudioUnlikeItsMd5Signature",
+      [] (juce::MemoryBlock& bytes) { flacBytes (bytes)[streamInfoMd5Offset + 3] ^= 0x01; },
       "damaged: the audio does not match the MD5 signature in its header", false },
     { "CutOffAt60Percent", [] (juce::MemoryBlock& bytes) { bytes.setSize (bytes.getSize() * 6 / 10); },
       "truncated: its header announces 288000 samples (6.000 s) but the audio data ends early", false },
 };
 
-class DamagedFlac : public ::testing::TestWithParam<DamageCase>
+class DamagedFlac : public ::testing::TestWithParam<FlacDamageCase>
 {
 protected:
     TemporaryFolder folder;
@@ -145,8 +146,8 @@ TEST_P (DamagedFlac, OneLineNoReportAndNoTags)
     {
         ASSERT_THAT (outcome.err, StartsWith (prefix + c.reason));
         const auto seconds = juce::String (outcome.err.substr (prefix.size() + c.reason.size())).getDoubleValue();
-        EXPECT_GT (seconds, programmeSeconds * 0.3) << outcome.err;
-        EXPECT_LT (seconds, programmeSeconds * 0.7) << outcome.err;
+        EXPECT_GT (seconds, flacSeconds * 0.3) << outcome.err;
+        EXPECT_LT (seconds, flacSeconds * 0.7) << outcome.err;
         EXPECT_EQ (std::count (outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     }
     else
@@ -159,7 +160,7 @@ TEST_P (DamagedFlac, OneLineNoReportAndNoTags)
     EXPECT_TRUE (after == bytes) << "the file was written into";
 }
 
-INSTANTIATE_TEST_SUITE_P (Flac, DamagedFlac, ::testing::ValuesIn (damageCases),
+INSTANTIATE_TEST_SUITE_P (Flac, DamagedFlac, ::testing::ValuesIn (flacDamageCases),
                           [] (const auto& row) { return std::string (row.param.name); });
 
 // An all-zero MD5 signature means the encoder computed none: nothing to
@@ -171,7 +172,7 @@ TEST (FlacWithoutMd5, MeasuresAsWithIt)
     const auto unsigned_ = folder.path().getChildFile ("unsigned.flac");
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
-    std::fill_n (bytesOf (bytes) + md5Offset, 16, 0);
+    std::fill_n (flacBytes (bytes) + streamInfoMd5Offset, 16, 0);
     ASSERT_TRUE (unsigned_.replaceWithData (bytes.getData(), bytes.getSize()));
 
     const auto expected = runMeterBinary ({ "--json", pathOf (file) });

@@ -2,6 +2,7 @@
 
 #include "reading/FfmpegNames.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace vorlund::analyzer
@@ -27,16 +28,22 @@ void prepareFfmpeg()
 
 constexpr int streamBufferBytes = 1 << 16;
 
-// FFmpeg's read callback for a std::istream.
+// FFmpeg's read callback for a std::istream. Every byte passes here once,
+// in order, so the Ogg pages are checked on the way at little cost.
 int readFromStream (void* opaque, std::uint8_t* buffer, int size)
 {
-    auto& input = *static_cast<std::istream*> (opaque);
-    input.read (reinterpret_cast<char*> (buffer), size);
-    const auto got = static_cast<int> (input.gcount());
+    auto& pipe = *static_cast<FfmpegInput::Pipe*> (opaque);
+    pipe.stream->read (reinterpret_cast<char*> (buffer), size);
+    const auto got = static_cast<int> (pipe.stream->gcount());
     if (got > 0)
+    {
+        pipe.pages.feed (buffer, static_cast<std::size_t> (got));
         return got;
-    return input.bad() ? AVERROR (EIO) : AVERROR_EOF;
+    }
+    return pipe.stream->bad() ? AVERROR (EIO) : AVERROR_EOF;
 }
+
+bool isOgg (const AVFormatContext& format) { return std::strcmp (format.iformat->name, "ogg") == 0; }
 
 AVDictionary* localFilesOnly()
 {
@@ -90,6 +97,15 @@ std::unique_ptr<FfmpegInput> openContainer (std::unique_ptr<FfmpegInput> input, 
 }
 } // namespace
 
+const OggPageCheck* FfmpegInput::oggPages() const noexcept
+{
+    if (format == nullptr || !isOgg (*format))
+        return nullptr;
+    if (filePages.has_value())
+        return &*filePages;
+    return pipe.stream != nullptr ? &pipe.pages : nullptr;
+}
+
 std::unique_ptr<FfmpegInput> openFfmpegInput (const juce::File& file, juce::String& whyNot)
 {
     prepareFfmpeg();
@@ -107,7 +123,11 @@ std::unique_ptr<FfmpegInput> openFfmpegInput (const juce::File& file, juce::Stri
         return nullptr;
     }
     input->fileIo.reset (reader);
-    return openContainer (std::move (input), *reader, url.toRawUTF8(), whyNot);
+    input = openContainer (std::move (input), *reader, url.toRawUTF8(), whyNot);
+    if (input != nullptr && isOgg (*input->format))
+        if (auto pages = checkOggFile (file); pages.has_value() && pages->isOgg())
+            input->filePages = std::move (pages);
+    return input;
 }
 
 std::unique_ptr<FfmpegInput> openFfmpegInput (std::istream& stream, juce::String& whyNot)
@@ -119,11 +139,12 @@ std::unique_ptr<FfmpegInput> openFfmpegInput (std::istream& stream, juce::String
         return nullptr;
     }
     auto input = std::make_unique<FfmpegInput>();
+    input->pipe.stream = &stream;
 
     auto* buffer = static_cast<unsigned char*> (av_malloc (streamBufferBytes));
-    auto* reader = buffer != nullptr
-                       ? avio_alloc_context (buffer, streamBufferBytes, 0, &stream, readFromStream, nullptr, nullptr)
-                       : nullptr;
+    auto* reader = buffer != nullptr ? avio_alloc_context (buffer, streamBufferBytes, 0, &input->pipe, readFromStream,
+                                                           nullptr, nullptr)
+                                     : nullptr;
     if (reader == nullptr)
     {
         av_free (buffer);

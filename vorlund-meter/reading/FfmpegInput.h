@@ -1,11 +1,13 @@
 #pragma once
 
 #include "reading/FfmpegHandles.h"
+#include "reading/OggPageCheck.h"
 
 #include <juce_core/juce_core.h>
 
 #include <istream>
 #include <memory>
+#include <optional>
 
 namespace vorlund::analyzer
 {
@@ -19,9 +21,23 @@ namespace vorlund::analyzer
 // so that a header's lie cannot take the machine's memory.
 struct FfmpegInput
 {
+    // What the reader of a std::istream reads, and the Ogg pages it has let
+    // through so far.
+    struct Pipe
+    {
+        std::istream* stream = nullptr;
+        OggPageCheck pages;
+    };
+
+    Pipe pipe;     // outlives the reader that reads it
     FileIo fileIo; // either reader outlives the format context
     StreamIo streamIo;
     FormatContext format;
+    std::optional<OggPageCheck> filePages; // an Ogg file's pages, checked before it is decoded
+
+    // An Ogg container's pages, as far as they have been read; nothing for
+    // other containers.
+    const OggPageCheck* oggPages() const noexcept;
 };
 
 // nullptr with the reason in whyNot (one clause).

@@ -52,7 +52,7 @@ bool FfmpegSource::openStream (std::optional<int> audioStream, juce::String& why
 
     auto opened =
         FfmpegStreamDecoder::open (*input->format, *chosen, "audio stream 0:a:" + juce::String (description.audioIndex),
-                                   description.codec, whyNot);
+                                   description.codec, input->oggPages(), whyNot);
     if (opened == nullptr)
         return false;
 

@@ -29,7 +29,8 @@ FfmpegStreamDecoder::~FfmpegStreamDecoder() { av_channel_layout_uninit (&layout)
 
 std::unique_ptr<FfmpegStreamDecoder> FfmpegStreamDecoder::open (AVFormatContext& format, AVStream& stream,
                                                                 const juce::String& label,
-                                                                const juce::String& codecName, juce::String& whyNot)
+                                                                const juce::String& codecName,
+                                                                const OggPageCheck* oggPages, juce::String& whyNot)
 {
     const auto* decoder = avcodec_find_decoder (stream.codecpar->codec_id);
     if (decoder == nullptr)
@@ -39,6 +40,7 @@ std::unique_ptr<FfmpegStreamDecoder> FfmpegStreamDecoder::open (AVFormatContext&
     }
 
     std::unique_ptr<FfmpegStreamDecoder> made (new FfmpegStreamDecoder (format, stream, label, codecName));
+    made->oggPages = oggPages;
     made->codec.reset (avcodec_alloc_context3 (decoder));
     if (made->codec == nullptr || made->packet == nullptr || made->frame == nullptr)
     {
@@ -94,10 +96,20 @@ bool FfmpegStreamDecoder::fill (int frames)
             return decode (nullptr) && endReached();
         }
         if (error < 0)
+        {
+            if (oggPageDamaged())
+                return failOnOggPage();
             return fail ("damaged or cut off: reading stops after " + secondsText (secondsDecoded()) + " ("
                          + ffmpegErrorText (error) + ")");
+        }
 
+        // FFmpeg's Ogg demuxer skips a damaged page and reads on.
         const auto ours = packet->stream_index == stream.index;
+        if (ours && oggPageDamaged() && packet->pos >= *oggPages->firstDamage())
+        {
+            av_packet_unref (packet.get());
+            return failOnOggPage();
+        }
         const auto decoded = !ours || decode (packet.get());
         av_packet_unref (packet.get());
         if (!decoded)
@@ -128,8 +140,24 @@ bool FfmpegStreamDecoder::decode (const AVPacket* packetOrFlush)
     }
 }
 
+bool FfmpegStreamDecoder::oggPageDamaged() const noexcept
+{
+    return oggPages != nullptr && oggPages->firstDamage().has_value();
+}
+
+bool FfmpegStreamDecoder::failOnOggPage()
+{
+    const auto at = juce::String (*oggPages->firstDamage());
+    return fail ("damaged: "
+                 + (oggPages->damageIsCrcMismatch() ? "its Ogg page at byte " + at + " fails its CRC check"
+                                                    : "the bytes at " + at + " are not an Ogg page")
+                 + ", after " + secondsText (secondsDecoded()));
+}
+
 bool FfmpegStreamDecoder::undecodable (int error)
 {
+    if (oggPageDamaged())
+        return failOnOggPage();
     // The last frame of a file cut off in its middle does not decode either.
     if (nothingMoreToRead())
         return fail (truncatedReason());
@@ -157,8 +185,13 @@ bool FfmpegStreamDecoder::nothingMoreToRead()
 
 bool FfmpegStreamDecoder::endReached()
 {
+    if (oggPageDamaged())
+        return failOnOggPage();
     if (decodedFrames == 0)
         return fail ("contains no audio (0 samples)");
+    if (oggPages != nullptr && !oggPages->endsCleanly())
+        return fail ("truncated: the audio data ends after " + secondsText (secondsDecoded())
+                     + ", before the end of its Ogg stream (its last page is cut off or not marked as the last)");
     if (announcedLengthHolds && announced.has_value() && decodedFrames + truncationTolerance (rate) < *announced)
         return fail (truncatedReason());
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reading/FfmpegHandles.h"
+#include "reading/OggPageCheck.h"
 #include "reading/SurroundLayout.h"
 
 #include <juce_core/juce_core.h>
@@ -17,16 +18,18 @@ namespace vorlund::analyzer
 // own sample rate and channel layout (libswresample changes the sample
 // format only) and queued until handed out. Checked as it goes: a rate and
 // layout the meter takes, kept throughout; every packet decoding; no end
-// before the length its header announces.
+// before the length its header announces; in an Ogg container, every page
+// whole and matching its CRC, and the stream ending where it says it does.
 class FfmpegStreamDecoder
 {
 public:
     // label names the stream in messages ("audio stream 0:a:1"), codecName
-    // its codec. nullptr with the reason in whyNot when there is no decoder
-    // for the stream or it does not open.
+    // its codec; oggPages, for an Ogg container, its pages as far as they
+    // have been read (it outlives the decoder). nullptr with the reason in
+    // whyNot when there is no decoder for the stream or it does not open.
     static std::unique_ptr<FfmpegStreamDecoder> open (AVFormatContext& format, AVStream& stream,
                                                       const juce::String& label, const juce::String& codecName,
-                                                      juce::String& whyNot);
+                                                      const OggPageCheck* oggPages, juce::String& whyNot);
     ~FfmpegStreamDecoder();
 
     // Decodes until `frames` are queued or the stream has ended. False once
@@ -58,6 +61,8 @@ private:
     bool endReached();
     bool undecodable (int error);
     bool nothingMoreToRead();
+    bool oggPageDamaged() const noexcept;
+    bool failOnOggPage();
     bool fail (const juce::String& reason); // keeps the first reason; false
     juce::String truncatedReason() const;
     double secondsDecoded() const noexcept;
@@ -65,6 +70,7 @@ private:
     AVFormatContext& format;
     AVStream& stream;
     const juce::String label, codecName;
+    const OggPageCheck* oggPages = nullptr;
 
     CodecContext codec;
     Packet packet{ av_packet_alloc() };

@@ -1,0 +1,147 @@
+#include "reading/OggPageCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace vorlund::analyzer
+{
+
+namespace
+{
+constexpr std::size_t headerBytes = 27;
+constexpr std::size_t crcAt = 22;
+constexpr std::uint8_t beginsStream = 0x02;
+constexpr std::uint8_t endsStream = 0x04;
+
+// Ogg's CRC-32: polynomial 0x04c11db7, most significant bit first, no
+// reflection, starting from 0, over the page with its CRC field zeroed.
+const std::array<std::uint32_t, 256>& crcTable()
+{
+    static const auto table = []
+    {
+        std::array<std::uint32_t, 256> made{};
+        for (std::uint32_t i = 0; i < 256; ++i)
+        {
+            auto crc = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+            made[i] = crc;
+        }
+        return made;
+    }();
+    return table;
+}
+
+std::uint32_t pageCrc (const std::vector<std::uint8_t>& page)
+{
+    const auto& table = crcTable();
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < page.size(); ++i)
+    {
+        const auto byte = i >= crcAt && i < crcAt + 4 ? std::uint8_t (0) : page[i];
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
+    }
+    return crc;
+}
+
+std::uint32_t littleEndian32 (const std::uint8_t* bytes)
+{
+    return std::uint32_t (bytes[0]) | std::uint32_t (bytes[1]) << 8 | std::uint32_t (bytes[2]) << 16
+           | std::uint32_t (bytes[3]) << 24;
+}
+} // namespace
+
+void OggPageCheck::damaged (bool crc)
+{
+    if (pagesSeen == 0 && !crc)
+        notOgg = true;
+    else if (!damageAt.has_value())
+    {
+        damageAt = pageStart;
+        crcMismatch = crc;
+    }
+}
+
+void OggPageCheck::feed (const std::uint8_t* bytes, std::size_t size)
+{
+    // Gathers the page up to its first `end` bytes; false while more are needed.
+    const auto gather = [this, &bytes, &size] (std::size_t end)
+    {
+        const auto taken = std::min (size, end - std::min (end, page.size()));
+        page.insert (page.end(), bytes, bytes + taken);
+        bytes += taken;
+        size -= taken;
+        return page.size() >= end;
+    };
+
+    // The header first, then the segment table it counts, then the body the
+    // table sizes.
+    while (!notOgg && !damageAt.has_value())
+    {
+        if (page.size() < headerBytes)
+        {
+            if (!gather (headerBytes))
+                return;
+            if (std::memcmp (page.data(), "OggS", 4) != 0 || page[4] != 0)
+            {
+                damaged (false);
+                return;
+            }
+        }
+        const auto tableEnd = headerBytes + page[headerBytes - 1];
+        if (!gather (tableEnd))
+            return;
+        if (pageSize == 0)
+        {
+            pageSize = tableEnd;
+            for (std::size_t i = headerBytes; i < tableEnd; ++i)
+                pageSize += page[i];
+        }
+        if (!gather (pageSize))
+            return;
+        takePage();
+    }
+}
+
+void OggPageCheck::takePage()
+{
+    if (pageCrc (page) != littleEndian32 (page.data() + crcAt))
+    {
+        damaged (true);
+        return;
+    }
+    const auto flags = page[5];
+    const auto serial = littleEndian32 (page.data() + 14);
+    if ((flags & beginsStream) != 0)
+        openStreams.insert (serial);
+    if ((flags & endsStream) != 0)
+        openStreams.erase (serial);
+
+    ++pagesSeen;
+    pageStart += static_cast<std::int64_t> (page.size());
+    page.clear();
+    pageSize = 0;
+}
+
+std::optional<OggPageCheck> checkOggFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return std::nullopt;
+    OggPageCheck check;
+    std::vector<std::uint8_t> buffer (std::size_t (1) << 20);
+    for (;;)
+    {
+        const auto got = in.read (buffer.data(), static_cast<int> (buffer.size()));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return check;
+        check.feed (buffer.data(), static_cast<std::size_t> (got));
+        if (!check.isOgg() || check.firstDamage().has_value())
+            return check;
+    }
+}
+
+} // namespace vorlund::analyzer
