@@ -387,6 +387,33 @@ juce::File damagedInTheMiddle (const juce::File& file)
     return file;
 }
 
+// One bit changed in the middle of the audio, where only a checksum can tell.
+juce::File flippedInTheMiddle (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    static_cast<unsigned char*> (bytes.getData())[bytes.getSize() / 2 + 7] ^= 0x10;
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+// The last byte of an AC-3 frame past the middle, which is its CRC: the
+// frame decodes as before, and only the check can tell.
+juce::File ac3FrameCrcChanged (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    auto* data = static_cast<unsigned char*> (bytes.getData());
+    for (auto at = bytes.getSize() / 2; at + 1 < bytes.getSize(); ++at)
+        if (data[at] == 0x0b && data[at + 1] == 0x77)
+        {
+            data[at - 1] ^= 0x01;
+            break;
+        }
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
 // A WAV file whose format tag names no codec anyone decodes.
 juce::File unknownCodecWav (const juce::File& folder)
 {
@@ -427,6 +454,20 @@ const BadStreamCase badStreamCases[] = {
       },
       {},
       "undecodable audio stream 0:a:0 (flac) after ..." },
+    { "FlacFrameFailingItsCrcInMatroska",
+      [] (const juce::File& f) {
+          return flippedInTheMiddle (
+              encodeWithFfmpeg (f, "flipped.mkv", programme (2, 9.0), testRate, { "-c:a", "flac" }));
+      },
+      {},
+      "undecodable audio stream 0:a:0 (flac) after ..." },
+    { "Ac3FrameFailingItsCrc",
+      [] (const juce::File& f) {
+          return ac3FrameCrcChanged (
+              encodeWithFfmpeg (f, "flipped.ac3", programme (2, 9.0), testRate, { "-c:a", "ac3" }));
+      },
+      {},
+      "undecodable audio stream 0:a:0 (ac3) after ..." },
     { "TruncatedMp4",
       [] (const juce::File& f)
       {

@@ -74,6 +74,10 @@ std::unique_ptr<FfmpegInput> openContainer (std::unique_ptr<FfmpegInput> input, 
     }
     opened->pb = &reader;
     opened->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // A demuxer that can check its container's checksums (MPEG-TS sections,
+    // Matroska's CRC-32 elements, ...) reports a mismatch as an error instead
+    // of reading on.
+    opened->error_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
     auto options = localFilesOnly();
     const auto openError = avformat_open_input (&opened, url, container, &options);
     av_dict_free (&options);

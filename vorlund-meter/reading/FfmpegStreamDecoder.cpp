@@ -49,6 +49,9 @@ std::unique_ptr<FfmpegStreamDecoder> FfmpegStreamDecoder::open (AVFormatContext&
     }
     auto error = avcodec_parameters_to_context (made->codec.get(), stream.codecpar);
     made->codec->pkt_timebase = stream.time_base;
+    // Frames whose checksums do not match (FLAC's frame CRC, MP3's optional
+    // CRC, AC-3's, ...) are errors rather than decoded as they are.
+    made->codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
     if (error >= 0)
         error = avcodec_open2 (made->codec.get(), decoder, nullptr);
     if (error < 0)
