@@ -2,6 +2,7 @@
 
 #include "reading/SampleRateRange.h"
 #include "reading/ShortReadWatch.h"
+#include "reading/WavPlaceholderSizes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,8 +93,20 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         return nullptr;
     }
 
-    auto watchOwner = std::make_unique<ShortReadWatch> (
-        std::make_unique<juce::BufferedInputStream> (fileStream.release(), 1 << 16, true));
+    // A WAV file whose writer could not go back and set its sizes is read
+    // as if it had, to the end of the file.
+    const auto placeholderSizes = [&fileStream]
+    {
+        juce::BufferedInputStream buffered (fileStream.get(), 1 << 16, false); // many small chunks, few reads
+        return findWavPlaceholderSizes (buffered);
+    }();
+    fileStream->setPosition (0);
+    std::unique_ptr<juce::InputStream> sized = std::move (fileStream);
+    if (placeholderSizes.has_value())
+        sized = withSizesSet (std::move (sized), *placeholderSizes);
+
+    auto watchOwner =
+        std::make_unique<ShortReadWatch> (std::make_unique<juce::BufferedInputStream> (sized.release(), 1 << 16, true));
     auto* watch = watchOwner.get();
     std::unique_ptr<juce::AudioFormatReader> reader (supportedFormats().createReaderFor (std::move (watchOwner)));
     if (reader == nullptr || !juceCopiesSamplesOf (*reader))
@@ -136,8 +149,17 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         return nullptr;
     }
 
+    if (placeholderSizes.has_value() && placeholderSizes->endsInAFrame)
+    {
+        whyNot = "truncated: the audio data ends in the middle of a frame, after "
+                 + juce::String (static_cast<double> (placeholderSizes->wholeFrames) / reader->sampleRate, 3) + " s";
+        return nullptr;
+    }
+
     std::unique_ptr<AudioFileSource> source (new AudioFileSource (std::move (reader), watch));
     source->surround = std::move (surround);
+    if (placeholderSizes.has_value())
+        source->addNote (describePlaceholderSizes (*placeholderSizes));
 
     // From here on every short read means missing audio data.
     watch->arm();
