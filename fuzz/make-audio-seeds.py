@@ -115,6 +115,35 @@ def flac(samples, channels, block=480):
     return out
 
 
+def with_byte_flipped(data, at):
+    return data[:at] + bytes([data[at] ^ 0x20]) + data[at + 1:]
+
+
+def flac_unlike_its_md5(samples, channels):
+    """A signature that no audio has: libFLAC checks it at the end."""
+    plain = flac(samples, channels)
+    md5_at = 4 + 4 + 18
+    return plain[:md5_at] + bytes(range(1, 17)) + plain[md5_at + 16:]
+
+
+def wav_sizes_left_unset(samples, channels, data_size=0xFFFFFFFF, trailing=b""):
+    """As ffmpeg writes a WAV file into a pipe: sizes it cannot go back to set."""
+    plain = wav(samples, channels) + trailing
+    data_at = plain.index(b"data") + 4
+    return (plain[:4] + struct.pack("<I", 0xFFFFFFFF) + plain[8:data_at] + struct.pack("<I", data_size)
+            + plain[data_at + 4:])
+
+
+def ogg_page_starts(data):
+    return [at for at in range(len(data) - 4) if data[at:at + 4] == b"OggS"]
+
+
+def ogg_page_body_flipped(data):
+    """A byte of audio in a page past the middle changed: it fails its CRC."""
+    page = next(at for at in ogg_page_starts(data) if at > len(data) // 2)
+    return with_byte_flipped(data, page + 27 + data[page + 26] + 2)
+
+
 def riff_chunk(identifier, body):
     return identifier + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
 
@@ -159,11 +188,11 @@ ENCODINGS = {
 }
 
 
-def encoded(source, extension):
+def encoded(source, extension, more=()):
     with tempfile.TemporaryDirectory() as folder:
         target = pathlib.Path(folder) / ("seed" + extension)
         subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", str(source)] + ENCODINGS[extension]
-                       + ["-map_metadata", "-1", "-fflags", "+bitexact", str(target)], check=True)
+                       + list(more) + ["-map_metadata", "-1", "-fflags", "+bitexact", str(target)], check=True)
         return target.read_bytes()
 
 
@@ -194,6 +223,14 @@ def main(folder):
         + wav_with_chunks(mono, 1, riff_chunk(b"LIST", b"INFOINAM" + struct.pack("<I", 5) + b"tone\0\0"),
                           riff_chunk(b"odd ", b"abc")),
         "tone-stereo-tag.flac": selector(".flac", writing="--tag=replaygain --dry-run") + flac(stereo, 2),
+        # Damage libFLAC tells: a frame failing its CRC, audio unlike its MD5.
+        "flac-frame-crc-mismatch.flac": selector(".flac") + with_byte_flipped(flac(mono, 1), 42 + 4 + 16 + 300),
+        "flac-unlike-its-md5.flac": selector(".flac") + flac_unlike_its_md5(stereo, 2),
+        # Sizes a writer left on a pipe, to the end of the file, and with a
+        # partial frame at the end.
+        "wav-sizes-left-unset.wav": selector(".wav") + wav_sizes_left_unset(stereo, 2),
+        "wav-sizes-left-unset-json.wav": selector(".wav", json=True) + wav_sizes_left_unset(mono, 1, 0),
+        "wav-sizes-left-unset-partial-frame.wav": selector(".wav") + wav_sizes_left_unset(stereo, 2, trailing=b"\1"),
     }
     if shutil.which("ffmpeg") is None:
         print("ffmpeg is missing: only the WAV, AIFF and FLAC seeds are written", file=sys.stderr)
@@ -207,6 +244,14 @@ def main(folder):
             seeds["tone-stereo-stdin.ogg"] = selector(".ogg", stdin=True) + encoded(source, ".ogg")
             seeds["tone-stereo-tag.opus"] = selector(".opus", writing="--tag=replaygain --dry-run") + encoded(
                 source, ".opus")
+            # An Ogg stream cut off, and one whose page fails its CRC, from
+            # a file and from a pipe.
+            # Pages of 20 ms, so that the damage falls among the audio.
+            opus = encoded(source, ".opus", ["-page_duration", "20000"])
+            seeds["opus-cut-off.opus"] = selector(".opus") + opus[:len(opus) * 6 // 10]
+            seeds["opus-cut-off-stdin.opus"] = selector(".opus", stdin=True) + opus[:len(opus) * 6 // 10]
+            seeds["opus-page-crc-mismatch.opus"] = selector(".opus") + ogg_page_body_flipped(opus)
+            seeds["opus-page-crc-mismatch-stdin.opus"] = selector(".opus", stdin=True) + ogg_page_body_flipped(opus)
     for name, data in seeds.items():
         (folder / name).write_bytes(data)
 
