@@ -2,7 +2,7 @@
 
 #include "Levels.h"
 
-#include <algorithm>
+#include <span>
 
 namespace vorlund
 {
@@ -14,9 +14,11 @@ void MeteringEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 {
     sampleRate = newSampleRate;
     levelCoefficients = LevelCoefficients::forSampleRate (sampleRate);
-    kWeighting.design (sampleRate);
-    loudness.prepare (sampleRate, meters);
-    truePeak.prepare (numInputChannels, maximumBlockSize);
+    constexpr double bothLanes[] = { 1.0, 1.0 };
+    constexpr double dualMono[] = { 2.0 };
+    const auto weights =
+        numInputChannels >= 2 ? std::span<const double> (bothLanes) : std::span<const double> (dualMono);
+    core.prepare (sampleRate, weights, maximumBlockSize, meters);
     resetMeters();
     router.prepare (sampleRate, controls);
 }
@@ -24,9 +26,7 @@ void MeteringEngine::prepare (double newSampleRate, int maximumBlockSize, int nu
 void MeteringEngine::resetMeters() noexcept
 {
     LevelState{}.store (meters);
-    kState.fill (0.0);
-    loudness.reset (meters);
-    truePeak.reset (meters);
+    core.reset (meters);
 }
 
 void MeteringEngine::process (juce::AudioBuffer<float>& buffer, const LaneControls& controls) noexcept
@@ -37,46 +37,26 @@ void MeteringEngine::process (juce::AudioBuffer<float>& buffer, const LaneContro
 
     if (numSamples > 0 && numChannels > 0)
     {
-        measureSamples (buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0), numSamples);
-        truePeak.measure (buffer, meters);
+        const float* const lanes[] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
+        measureLevels (lanes[0], lanes[1], numSamples);
+        core.measure (lanes, numSamples, meters);
     }
 
     router.route (buffer, controls);
 }
 
-void MeteringEngine::measureSamples (const float* left, const float* right, int numSamples) noexcept
+void MeteringEngine::measureLevels (const float* left, const float* right, int numSamples) noexcept
 {
     const auto coefficients = levelCoefficients;
-    const auto weighting = kWeighting;
     auto levels = LevelState::load (meters);
-    auto state = kState;
 
-    auto* const observer = loudness.getObserver();
-
-    for (int done = 0; done < numSamples;)
+    for (int i = 0; i < numSamples; ++i)
     {
-        // Up to the end of the host block, of the open 100 ms block or of a run.
-        const auto length = std::min ({ numSamples - done, loudness.samplesLeftInBlock(), framePowerRun });
-        auto sum = loudness.runningSum();
-
-        for (int i = 0; i < length; ++i)
-        {
-            const double l = isFiniteSample (left[done + i]) ? left[done + i] : 0.0f;
-            const double r = isFiniteSample (right[done + i]) ? right[done + i] : 0.0f;
-            advanceLevels (coefficients, levels, l, r);
-            const auto power = weighting.weightedSquares (state, l, r);
-            framePowers[static_cast<std::size_t> (i)] = power;
-            sum += power;
-        }
-
-        if (observer != nullptr)
-            observer->framePowersMeasured (framePowers.data(), length);
-
-        loudness.advance (sum, length, meters);
-        done += length;
+        const double l = isFiniteSample (left[i]) ? left[i] : 0.0f;
+        const double r = isFiniteSample (right[i]) ? right[i] : 0.0f;
+        advanceLevels (coefficients, levels, l, r);
     }
 
-    kState = state;
     levels.store (meters);
 }
 

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "KWeighting.h"
 #include "LaneControls.h"
 #include "LaneRouter.h"
 #include "LevelMeters.h"
-#include "LoudnessBlocks.h"
+#include "MeasuringCore.h"
 #include "MeterSnapshot.h"
-#include "TruePeakDetector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#include <array>
 
 namespace vorlund
 {
@@ -21,7 +17,9 @@ namespace vorlund
 //
 // Lanes: lane 0 is channel 0, lane 1 is channel 1, or channel 0 again for a
 // one-channel buffer. Measurement is always of these two lanes as delivered;
-// the controls change only the output.
+// the controls change only the output. Loudness and true peak come from the
+// MeasuringCore: both lanes at weight 1.0, or, for a one-channel bus, its
+// channel once at weight 2.0, the same sum without filtering it twice.
 //
 // Threads: prepare() and process() belong to one thread at a time (the host's
 // audio thread) and never overlap; any other thread may read the snapshot at
@@ -51,32 +49,25 @@ public:
     // Optional: called with each 100 ms block's power as it closes, and with
     // every frame's K-weighted power, on the thread that calls process(). Set
     // it while no block is being processed.
-    void setBlockObserver (LoudnessBlockObserver* observer) noexcept { loudness.setObserver (observer); }
+    void setBlockObserver (LoudnessBlockObserver* observer) noexcept { core.setObserver (observer); }
 
     // Inspection, for tests and tools.
     double getSampleRate() const noexcept { return sampleRate; }
     const LevelCoefficients& getLevelCoefficients() const noexcept { return levelCoefficients; }
-    const KWeighting& getKWeighting() const noexcept { return kWeighting; }
-    const LoudnessBlocks& getLoudnessBlocks() const noexcept { return loudness; }
-    const TruePeakDetector& getTruePeakDetector() const noexcept { return truePeak; }
+    const KWeighting& getKWeighting() const noexcept { return core.getKWeighting(); }
+    const LoudnessBlocks& getLoudnessBlocks() const noexcept { return core.getLoudnessBlocks(); }
+    const TruePeakDetector& getTruePeakDetector() const noexcept { return core.getTruePeakDetector(); }
     const LaneRouter& getLaneRouter() const noexcept { return router; }
 
 private:
     void resetMeters() noexcept;
-    void measureSamples (const float* left, const float* right, int numSamples) noexcept;
+    void measureLevels (const float* left, const float* right, int numSamples) noexcept;
 
     MeterSnapshot& meters;
     double sampleRate = 48000.0;
     LevelCoefficients levelCoefficients;
-    KWeighting kWeighting;
-    KWeighting::State kState{};
-    LoudnessBlocks loudness;
-    TruePeakDetector truePeak;
+    MeasuringCore core;
     LaneRouter router;
-
-    // The frame powers of the run being measured, for the block observer.
-    static constexpr int framePowerRun = 256;
-    std::array<double, framePowerRun> framePowers{};
 };
 
 } // namespace vorlund

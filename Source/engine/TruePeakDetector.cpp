@@ -73,6 +73,12 @@ void TruePeakDetector::reset (MeterSnapshot& meters) noexcept
 
 void TruePeakDetector::measure (const juce::AudioBuffer<float>& buffer, MeterSnapshot& meters) noexcept
 {
+    measure (buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(), meters);
+}
+
+void TruePeakDetector::measure (const float* const* channels, int numChannelsGiven, int numSamples,
+                                MeterSnapshot& meters, float* channelPeaks) noexcept
+{
     constexpr auto relaxed = std::memory_order_relaxed;
 
     if (!prepared)
@@ -82,11 +88,16 @@ void TruePeakDetector::measure (const juce::AudioBuffer<float>& buffer, MeterSna
         return;
     }
 
-    const auto numChannels = std::min (buffer.getNumChannels(), upsampler.getNumChannels());
+    const auto numChannels = std::min (numChannelsGiven, upsampler.getNumChannels());
     float peak = 0.0f;
 
     for (int channel = 0; channel < numChannels; ++channel)
-        peak = std::max (peak, upsampledPeak (buffer.getReadPointer (channel), channel, buffer.getNumSamples()));
+    {
+        const auto channelPeak = upsampledPeak (channels[channel], channel, numSamples);
+        if (channelPeaks != nullptr)
+            channelPeaks[channel] = std::min (channelPeak, std::numeric_limits<float>::max());
+        peak = std::max (peak, channelPeak);
+    }
 
     // Finite input near the float limit can overflow in the filters.
     peak = std::min (peak, std::numeric_limits<float>::max());

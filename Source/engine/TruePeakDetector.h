@@ -33,6 +33,12 @@ public:
     // sample is measured as silence.
     void measure (const juce::AudioBuffer<float>& buffer, MeterSnapshot& meters) noexcept;
 
+    // The same for numChannels channels of numSamples each (at least one).
+    // channelPeaks, when given, receives each channel's linear true peak in
+    // the block, for meters that also report the channels one by one.
+    void measure (const float* const* channels, int numChannels, int numSamples, MeterSnapshot& meters,
+                  float* channelPeaks = nullptr) noexcept;
+
     // Strictly above the threshold: exactly -1.0 dBTP is not an over.
     static bool isOver (float truePeakDb) noexcept { return truePeakDb > overThresholdDb; }
 

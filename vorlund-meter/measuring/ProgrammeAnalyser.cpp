@@ -41,6 +41,18 @@ std::optional<SurroundLayout> surroundLayoutOf (int numChannels, std::optional<S
     return surroundLayoutFor (numChannels, 0, notFiveChannels);
 }
 
+// A mono programme counts twice, as played on both loudspeakers of a pair:
+// how the plug-in measures a mono bus.
+std::vector<double> loudnessWeightsOf (int numChannels, const std::optional<SurroundLayout>& surround)
+{
+    if (!surround.has_value())
+        return numChannels == 1 ? std::vector<double>{ 2.0 } : std::vector<double>{ 1.0, 1.0 };
+    std::vector<double> weights;
+    for (const auto speaker : surround->speakers)
+        weights.push_back (loudnessWeight (speaker));
+    return weights;
+}
+
 } // namespace
 
 ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize, bool seriesWanted,
@@ -49,28 +61,19 @@ ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBl
       numChannels (surroundLayout.has_value() ? surroundLayout->numChannels() : std::clamp (channels, 1, 2)),
       blockSize (std::max (1, requestedBlockSize)), hostBuffer (numChannels, blockSize), keepsSeries (seriesWanted)
 {
+    core.prepare (sampleRate, loudnessWeightsOf (numChannels, surroundLayout), blockSize, meters);
+    core.setObserver (this);
     if (surroundLayout.has_value())
     {
-        surround.prepare (sampleRate, *surroundLayout, blockSize, meters);
-        surround.setObserver (this);
         speakerStatistics.resize (static_cast<size_t> (numChannels));
         for (auto& channel : speakerStatistics)
             channel.prepare (1);
-    }
-    else
-    {
-        engine.prepare (sampleRate, blockSize, numChannels);
-        engine.setBlockObserver (this);
     }
     fineMaxima.prepare (sampleRate);
     statistics.prepare (numChannels);
 }
 
-ProgrammeAnalyser::~ProgrammeAnalyser()
-{
-    engine.setBlockObserver (nullptr);
-    surround.setObserver (nullptr);
-}
+ProgrammeAnalyser::~ProgrammeAnalyser() { core.setObserver (nullptr); }
 
 void ProgrammeAnalyser::process (const float* const* channels, int numFrames)
 {
@@ -99,23 +102,16 @@ void ProgrammeAnalyser::processHostBlock()
     else
         statistics.process (channels, numFrames);
 
-    // The engine measures and then routes the block in place, after the
-    // figures above have been taken from it.
-    feedEngine (numFrames);
+    feedCore (numFrames);
     framesAnalysed += numFrames;
 }
 
-void ProgrammeAnalyser::feedEngine (int numFrames)
+void ProgrammeAnalyser::feedCore (int numFrames)
 {
     seriesPointsInHostBlock = 0;
-    if (surroundLayout.has_value())
     {
-        surround.process (hostBuffer.getArrayOfReadPointers(), numFrames, meters);
-    }
-    else
-    {
-        juce::AudioBuffer<float> block (hostBuffer.getArrayOfWritePointers(), numChannels, numFrames);
-        engine.process (block, controls);
+        const juce::ScopedNoDenormals noDenormals;
+        core.measure (hostBuffer.getArrayOfReadPointers(), numFrames, meters);
     }
     if (keepsSeries)
         takeHostBlockTruePeak();
@@ -130,8 +126,7 @@ void ProgrammeAnalyser::takeHostBlockTruePeak()
     for (auto i = series.size() - seriesPointsInHostBlock; i < series.size(); ++i)
         series[i].truePeakDbtp = std::max (series[i].truePeakDbtp, fromEngineDb (peak));
 
-    const auto& blocks = surroundLayout.has_value() ? surround.loudnessBlocks() : engine.getLoudnessBlocks();
-    if (blocks.getBlockSamples() == 0)
+    if (core.getLoudnessBlocks().getBlockSamples() == 0)
         truePeakSinceLastPoint = MeterSnapshot::floorDb;
     else if (seriesPointsInHostBlock > 0)
         truePeakSinceLastPoint = peak;
@@ -233,11 +228,10 @@ AnalysisResult ProgrammeAnalyser::finish()
             result.rmsDb = { -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
 
     // Only the true peak may still change; the loudness readings are taken.
-    engine.setBlockObserver (nullptr);
-    surround.setObserver (nullptr);
+    core.setObserver (nullptr);
     hostBuffer.clear();
     for (int flushed = 0; flushed < truePeakFlushFrames; flushed += blockSize)
-        feedEngine (std::min (blockSize, truePeakFlushFrames - flushed));
+        feedCore (std::min (blockSize, truePeakFlushFrames - flushed));
 
     result.maxTruePeakDbtp = fromEngineDb (meters.truePeakHoldDb.load());
     result.overCount = meters.overCount.load();
@@ -246,7 +240,8 @@ AnalysisResult ProgrammeAnalyser::finish()
         for (int c = 0; c < numChannels; ++c)
         {
             result.speakerLabels.push_back (speakerLabel (surroundLayout->speakers[static_cast<size_t> (c)]));
-            result.channelTruePeakDbtp.push_back (surround.channelTruePeakDbtp (c));
+            result.channelTruePeakDbtp.push_back (
+                fromEngineDb (static_cast<float> (amplitudeToDb (static_cast<double> (core.channelTruePeak (c))))));
             result.channelSamplePeakDb.push_back (speakerStatistics[static_cast<size_t> (c)].samplePeakDb (0));
             result.channelRmsDb.push_back (speakerStatistics[static_cast<size_t> (c)].rmsDb (0));
         }

@@ -3,11 +3,11 @@
 #include "measuring/AnalysisResult.h"
 #include "measuring/ChannelStatistics.h"
 #include "measuring/FineLoudnessMaxima.h"
-#include "measuring/SurroundMeasurement.h"
+#include "reading/SurroundLayout.h"
 
 #include <engine/LoudnessBlocks.h>
+#include <engine/MeasuringCore.h>
 #include <engine/MeterSnapshot.h>
-#include <engine/MeteringEngine.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,13 +17,13 @@
 namespace vorlund::analyzer
 {
 
-// Runs a programme through the plug-in's metering engine exactly as a host
-// would, in blocks of a host's size, and gathers what a file report needs:
-// the engine's gating blocks for integrated loudness, its short-term
-// readings for the loudness range, its true peak and overs, fine-hop loudness
-// maxima from its frame powers, plus whole-programme channel figures taken
-// alongside. A 5.0 or 5.1 programme, which the plug-in does not take, is
-// measured by the engine's parts with the surround channel weights instead.
+// Runs a programme through the engine's measuring core, the one the plug-in
+// measures with, in blocks of a host's size, with each channel's loudness
+// weight, and gathers what a file report needs: the gating blocks for
+// integrated loudness, the short-term readings for the loudness range, the
+// true peak and overs (per host block, as the plug-in files them), each
+// channel's true peak, fine-hop loudness maxima from the frame powers, plus
+// whole-programme channel figures taken alongside.
 class ProgrammeAnalyser : private LoudnessBlockObserver
 {
 public:
@@ -51,7 +51,7 @@ public:
 
 private:
     void processHostBlock(); // the frames gathered in hostBuffer
-    void feedEngine (int numFrames);
+    void feedCore (int numFrames);
     void addSeriesPoint();
     void takeHostBlockTruePeak();
     void fileIntegratedSoFar();
@@ -65,12 +65,9 @@ private:
     const int blockSize;
 
     MeterSnapshot meters;
-    MeteringEngine engine{ meters };
-    LaneControls controls;
+    MeasuringCore core;
     juce::AudioBuffer<float> hostBuffer;
     int framesInHostBlock = 0;
-
-    SurroundMeasurement surround;
 
     FineLoudnessMaxima fineMaxima;
     ChannelStatistics statistics;

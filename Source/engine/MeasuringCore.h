@@ -1,0 +1,88 @@
+#pragma once
+
+#include "KWeighting.h"
+#include "LoudnessBlocks.h"
+#include "MeterSnapshot.h"
+#include "TruePeakDetector.h"
+
+#include <array>
+#include <span>
+
+namespace vorlund
+{
+
+// The measurement every meter here is built on, for 1 to maxChannels
+// channels, each with its loudness weight: every channel K-weighted, the
+// weighted squares summed into the 100 ms blocks (and so into the momentary,
+// short-term and gated readings and the block observer), then each channel's
+// true peak, and the block's peak, hold and overs, all filed into a
+// MeterSnapshot. The plug-in measures its two lanes with it, the offline
+// analyzer every layout it reads.
+//
+// Laid out for running several channels or frames side by side: the filter
+// memory is one plain array per coefficient slot, indexed by channel; a run
+// goes channel by channel through up to runLength frames, adding each
+// channel's weighted squares into one buffer of the run's frame powers.
+//
+// Threads: prepare() allocates; reset() and measure() are real-time (no
+// allocation, lock or wait) and belong to one thread at a time.
+class MeasuringCore
+{
+public:
+    static constexpr int maxChannels = 24;
+    static constexpr int runLength = 256;
+
+    // weights: one per channel, 1 to maxChannels of them (more are ignored);
+    // 0 leaves a channel out of loudness (an LFE) but not out of true peak.
+    // Designs the filters for the rate, sizes the true-peak detector for the
+    // channels and the block size and the snapshot's rings (only the first
+    // time), then resets.
+    void prepare (double sampleRate, std::span<const double> weights, int maximumBlockSize, MeterSnapshot& meters);
+
+    // Clears the filter memory, the open block, the rings and the history,
+    // the true-peak hold, the over counter and each channel's hold (the
+    // snapshot's last true-peak reading stays).
+    void reset (MeterSnapshot& meters) noexcept;
+
+    // One block of every prepared channel, numFrames each (any length):
+    // loudness first, then the block's true peak over all channels. A NaN or
+    // infinite sample is measured as silence.
+    void measure (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
+
+    // See LoudnessBlockObserver; frame powers are the weighted sums.
+    void setObserver (LoudnessBlockObserver* observer) noexcept { loudness.setObserver (observer); }
+
+    int getNumChannels() const noexcept { return numChannels; }
+    double getWeight (int channel) const noexcept { return weights[static_cast<std::size_t> (channel)]; }
+    const KWeighting& getKWeighting() const noexcept { return kWeighting; }
+    const LoudnessBlocks& getLoudnessBlocks() const noexcept { return loudness; }
+    const TruePeakDetector& getTruePeakDetector() const noexcept { return truePeak; }
+
+    // A channel's highest true peak since reset, linear (0 for silence).
+    float channelTruePeak (int channel) const noexcept { return channelHolds[static_cast<std::size_t> (channel)]; }
+
+private:
+    using ChannelArray = std::array<double, maxChannels>;
+
+    // The two sections' transposed direct form II memory of every channel.
+    struct FilterMemory
+    {
+        ChannelArray shelfZ1{}, shelfZ2{}, highPassZ1{}, highPassZ2{};
+    };
+
+    void measureLoudness (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
+    void addWeightedSquares (int channel, const float* samples, int length) noexcept;
+    void measureTruePeak (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
+
+    int numChannels = 0;
+    ChannelArray weights{};
+    KWeighting kWeighting;
+    FilterMemory memory;
+    LoudnessBlocks loudness;
+    TruePeakDetector truePeak;
+    std::array<double, runLength> runPowers{};
+    std::array<float, maxChannels> blockPeaks{};
+    std::array<float, maxChannels> channelHolds{};
+};
+
+} // namespace vorlund
