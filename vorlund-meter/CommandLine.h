@@ -5,8 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include "measuring/FileAnalysis.h"
 #include <optional>
 #include <string>
+
 #include <vector>
 
 namespace vorlund::analyzer
@@ -34,6 +36,7 @@ struct MeterOptions
     bool dryRun = false;        // with --write-bext and --tag: print what would be written, change nothing
     bool help = false;
     bool version = false;
+    ChannelChoice channels; // --layout and --mono
 
     bool writesLoudness() const { return writeBext || tagReplayGain; }
     bool recordsSeries() const { return csvPath.isNotEmpty() || ndjson; }

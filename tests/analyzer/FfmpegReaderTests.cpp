@@ -497,7 +497,8 @@ const BadStreamCase badStreamCases[] = {
           return encodeWithFfmpeg (f, "7.1.mkv", programme (8, 1.0), testRate, { "-c:a", "flac" });
       },
       {},
-      "has 8 channels; only mono, stereo, 5.0 and 5.1 can be measured" },
+      "has 8 channels whose loudspeakers (FFmpeg layout 7.1(wide)) make no layout the meter knows; name their "
+      "layout with --layout 7.1 or 5.1.2" },
     { "SixChannelsThatAreNotFivePointOne",
       [] (const juce::File& f)
       {
@@ -505,8 +506,8 @@ const BadStreamCase badStreamCases[] = {
                                    { "-c:a", "pcm_s16le", "-af", "channelmap=channel_layout=hexagonal" });
       },
       {},
-      "has 6 channels whose layout (hexagonal) is neither 5.0 nor 5.1; only mono, stereo, 5.0 and 5.1 can be "
-      "measured" },
+      "has 6 channels whose loudspeakers (FFmpeg layout hexagonal) make no layout the meter knows; name their "
+      "layout with --layout 5.1" },
     { "StreamBeyondTheOnlyOne",
       [] (const juce::File& f) {
           return encodeWithFfmpeg (f, "song.opus", programme (2, 1.0), testRate, { "-c:a", "libopus" });

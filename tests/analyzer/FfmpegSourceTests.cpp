@@ -24,13 +24,13 @@ namespace
 {
 using namespace vorlund::test;
 
-std::vector<std::string> speakersOf (const std::optional<SurroundLayout>& surround)
+// The layout a source's channels are measured as, "5.1 L R C LFE Ls Rs", or why none.
+std::string layoutOf (int numChannels, const ChannelLabels& labels)
 {
-    std::vector<std::string> labels;
-    if (surround.has_value())
-        for (const auto speaker : surround->speakers)
-            labels.emplace_back (speakerLabel (speaker));
-    return labels;
+    juce::String whyNot;
+    const auto layout = chooseLayout (numChannels, labels, {}, whyNot);
+    return layout.has_value() ? (layout->name + " " + layout->labels().joinIntoString (" ")).toStdString()
+                              : whyNot.toStdString();
 }
 
 FileAnalysisOutcome analyse (AudioSource& source, StretchReader::Mode reading)
@@ -60,7 +60,8 @@ TEST (FfmpegSource, ReadsAWavAsTheWavReaderDoes)
         {
             auto ffmpeg = FfmpegSource::openFile (file, std::nullopt, whyNot);
             ASSERT_NE (ffmpeg, nullptr) << whyNot;
-            EXPECT_EQ (speakersOf (ffmpeg->surroundLayout()), speakersOf (wavReader->surroundLayout()));
+            EXPECT_EQ (layoutOf (ffmpeg->numChannels(), ffmpeg->channelLabels()),
+                       layoutOf (wavReader->numChannels(), wavReader->channelLabels()));
             EXPECT_EQ (ffmpeg->expectedFrames(), std::optional<std::int64_t> (audio.getNumSamples()));
             EXPECT_EQ (analyse (*ffmpeg, mode).result, expected.result);
         }
@@ -94,8 +95,7 @@ struct ChannelLayoutCase
 {
     const char* name;
     AVChannelLayout layout;
-    std::vector<const char*> speakers; // empty for mono and stereo
-    const char* whyNot;                // empty when measurable
+    const char* measuredAs; // the layout and its labels, or why it cannot be measured
 };
 
 AVChannelLayout custom (const std::vector<AVChannel>& channels)
@@ -128,49 +128,49 @@ AVChannelLayout unspecified (int channels)
 std::vector<ChannelLayoutCase> channelLayoutCases()
 {
     return {
-        { "Mono", native (AV_CH_LAYOUT_MONO), {}, "" },
-        { "Stereo", native (AV_CH_LAYOUT_STEREO), {}, "" },
-        { "TwoUnnamedChannels", unspecified (2), {}, "" },
-        { "FiveZeroBack", native (AV_CH_LAYOUT_5POINT0_BACK), { "L", "R", "C", "Ls", "Rs" }, "" },
-        { "FiveOneSide", native (AV_CH_LAYOUT_5POINT1), { "L", "R", "C", "LFE", "Ls", "Rs" }, "" },
-        { "FiveOneBack", native (AV_CH_LAYOUT_5POINT1_BACK), { "L", "R", "C", "LFE", "Ls", "Rs" }, "" },
+        { "Mono", native (AV_CH_LAYOUT_MONO), "mono M" },
+        { "Stereo", native (AV_CH_LAYOUT_STEREO), "stereo L R" },
+        { "TwoUnnamedChannels", unspecified (2), "stereo L R" },
+        { "FiveZeroBack", native (AV_CH_LAYOUT_5POINT0_BACK), "5.0 L R C Ls Rs" },
+        { "FiveOneSide", native (AV_CH_LAYOUT_5POINT1), "5.1 L R C LFE Ls Rs" },
+        { "FiveOneBack", native (AV_CH_LAYOUT_5POINT1_BACK), "5.1 L R C LFE Ls Rs" },
         { "FiveOneFilmOrder",
           custom ({ AV_CHAN_FRONT_LEFT, AV_CHAN_FRONT_CENTER, AV_CHAN_FRONT_RIGHT, AV_CHAN_SIDE_LEFT,
                     AV_CHAN_SIDE_RIGHT, AV_CHAN_LOW_FREQUENCY }),
-          { "L", "C", "R", "Ls", "Rs", "LFE" },
-          "" },
-        { "SixUnnamedChannels", unspecified (6), { "L", "R", "C", "LFE", "Ls", "Rs" }, "" },
-        { "Quad", native (AV_CH_LAYOUT_QUAD), {}, "has 4 channels; only mono, stereo, 5.0 and 5.1 can be measured" },
-        { "Hexagonal",
-          native (AV_CH_LAYOUT_HEXAGONAL),
-          {},
-          "has 6 channels whose layout (hexagonal) is neither 5.0 nor 5.1; only mono, stereo, 5.0 and 5.1 can be "
-          "measured" },
+          "5.1 L C R Ls Rs LFE" },
+        { "SixUnnamedChannels", unspecified (6), "5.1 L R C LFE Ls Rs" },
+        { "Quad", native (AV_CH_LAYOUT_QUAD), "quad L R Ls Rs" },
+        { "SixOne", native (AV_CH_LAYOUT_6POINT1), "6.1 L R C LFE Cs Ls Rs" },
+        { "SevenOne", native (AV_CH_LAYOUT_7POINT1), "7.1 L R C LFE Lrs Rrs Lss Rss" },
+        { "SevenOneFourBack",
+          native (AV_CH_LAYOUT_7POINT1 | AV_CH_TOP_FRONT_LEFT | AV_CH_TOP_FRONT_RIGHT | AV_CH_TOP_BACK_LEFT
+                  | AV_CH_TOP_BACK_RIGHT),
+          "7.1.4 L R C LFE Lrs Rrs Lss Rss Ltf Rtf Ltb Rtb" },
+        { "FiveOneTwo", native (AV_CH_LAYOUT_5POINT1_BACK | AV_CH_TOP_FRONT_LEFT | AV_CH_TOP_FRONT_RIGHT),
+          "5.1.2 L R C LFE Ls Rs Ltf Rtf" },
+        { "TwentyTwoTwo", native (AV_CH_LAYOUT_22POINT2),
+          "22.2 FL FR FC LFE1 BL BR FLc FRc BC SiL SiR TpC TpFL TpFC TpFR TpBL TpBC TpBR LFE2 TpSiL TpSiR BtFC BtFL "
+          "BtFR" },
+        { "Hexagonal", native (AV_CH_LAYOUT_HEXAGONAL),
+          "has 6 channels whose loudspeakers (FFmpeg layout hexagonal) make no layout the meter knows; name their "
+          "layout with --layout 5.1" },
         { "FiveOneWithTwoCentres",
           custom ({ AV_CHAN_FRONT_LEFT, AV_CHAN_FRONT_RIGHT, AV_CHAN_FRONT_CENTER, AV_CHAN_LOW_FREQUENCY,
                     AV_CHAN_FRONT_CENTER, AV_CHAN_SIDE_RIGHT }),
-          {},
-          "has 6 channels whose layout (6 channels (FL+FR+FC+LFE+FC+SR)) is neither 5.0 nor 5.1; only mono, "
-          "stereo, 5.0 and 5.1 can be measured" },
-        { "SevenOne",
-          native (AV_CH_LAYOUT_7POINT1),
-          {},
-          "has 8 channels; only mono, stereo, 5.0 and 5.1 can be measured" },
+          "has 6 channels whose loudspeakers (FFmpeg layout 6 channels (FL+FR+FC+LFE+FC+SR)) make no layout the "
+          "meter knows; name their layout with --layout 5.1" },
+        { "TwelveUnnamedChannels", unspecified (12),
+          "has 12 channels that name no loudspeakers and have no usual order; name their layout with --layout "
+          "7.1.4" },
     };
 }
 
-TEST (FfmpegChannelLayout, SpeakersInTheirOrderOrAClearError)
+TEST (FfmpegChannelLayout, LoudspeakersInTheirOrderOrAClearError)
 {
     for (auto& c : channelLayoutCases())
     {
         SCOPED_TRACE (c.name);
-        std::optional<SurroundLayout> surround;
-        juce::String whyNot;
-        const auto measurable = measurableLayout (c.layout, surround, whyNot);
-        EXPECT_EQ (measurable, juce::String (c.whyNot).isEmpty());
-        EXPECT_EQ (whyNot, juce::String (c.whyNot));
-
-        EXPECT_EQ (speakersOf (surround), std::vector<std::string> (c.speakers.begin(), c.speakers.end()));
+        EXPECT_EQ (layoutOf (c.layout.nb_channels, channelLabelsOf (c.layout)), c.measuredAs);
         av_channel_layout_uninit (&c.layout);
     }
 }

@@ -104,14 +104,15 @@ const BadInputCase badInputCases[] = {
     { "SampleRateTooLow",
       [] (const juce::File& f)
       {
-          return writeAudioFile (f, "low-rate", ProgrammeBuilder (4000.0, 1).sine (1.0, -20.0, 400.0).build(),
-                                 4000.0, FileFormat::wav);
+          return writeAudioFile (f, "low-rate", ProgrammeBuilder (4000.0, 1).sine (1.0, -20.0, 400.0).build(), 4000.0,
+                                 FileFormat::wav);
       },
       "unsupported sample rate of 4000 Hz (8000 to 768000 Hz can be measured)" },
     { "EightChannelWav", [] (const juce::File& f) { return withChannels (f, FileFormat::wav, 8); },
-      "has 8 channels; only mono, stereo, 5.0 and 5.1 can be measured" },
-    { "ThreeChannelFlac", [] (const juce::File& f) { return withChannels (f, FileFormat::flac, 3); },
-      "has 3 channels; only mono, stereo, 5.0 and 5.1 can be measured" },
+      "has 8 channels whose loudspeakers (WAV channel mask 0xff) make no layout the meter knows; name their layout "
+      "with --layout 7.1 or 5.1.2" },
+    { "ThreeChannelAiff", [] (const juce::File& f) { return withChannels (f, FileFormat::aiff, 3); },
+      "has 3 channels that name no loudspeakers in an AIFF file; name their layout with --layout 3.0" },
 };
 
 class BadInput : public MeterBinary, public ::testing::WithParamInterface<BadInputCase>

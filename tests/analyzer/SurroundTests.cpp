@@ -220,12 +220,11 @@ TEST (SurroundRefusals, LayoutsOtherThanFiveChannelsAreNamed)
     const auto outcome = runMeterBinary ({ masked.getFullPathName().toStdString(), aiff.getFullPathName().toStdString(),
                                            discrete.getFullPathName().toStdString() });
     EXPECT_EQ (outcome.exitCode, 2);
-    EXPECT_THAT (outcome.err, HasSubstr ("six-zero.wav: has 6 channels whose speaker layout (WAV channel mask 0x137) "
-                                         "is neither 5.0 nor 5.1; only mono, stereo, 5.0 and 5.1 can be measured"));
-    EXPECT_THAT (outcome.err,
-                 HasSubstr ("surround.aiff: has 6 channels; 5.0 and 5.1 can be measured from WAV and FLAC files only"));
-    EXPECT_THAT (outcome.err,
-                 HasSubstr ("many.wav: has 130 channels; only mono, stereo, 5.0 and 5.1 can be measured\n"));
+    EXPECT_THAT (outcome.err, HasSubstr ("six-zero.wav: has 6 channels whose loudspeakers (WAV channel mask 0x137) "
+                                         "make no layout the meter knows; name their layout with --layout 5.1\n"));
+    EXPECT_THAT (outcome.err, HasSubstr ("surround.aiff: has 6 channels that name no loudspeakers in an AIFF file; "
+                                         "name their layout with --layout 5.1\n"));
+    EXPECT_THAT (outcome.err, HasSubstr ("many.wav: has 130 channels; the meter measures at most 24\n"));
 }
 
 } // namespace

@@ -26,10 +26,16 @@ struct AnalysisResult
     double maxTruePeakDbtp = 0.0;
     int overCount = 0; // runs of host blocks above -1 dBTP
 
-    // 5.0 and 5.1 only (empty otherwise): the speakers in the file's channel
-    // order, "L", "R", "C", "LFE", "Ls", "Rs", and each channel's maximum true
-    // peak, sample peak and RMS. The two-channel figures below then stay at
-    // -infinity, the correlation at 0.
+    // The layout measured: "mono", "stereo", "5.1", "7.1.4".
+    std::string layoutName;
+    // A mono programme measured as its one channel (--mono single), not as
+    // dual mono.
+    bool singleChannelMono = false;
+
+    // More than two channels only (empty otherwise): their labels in the
+    // file's channel order, "L", "R", "C", "LFE", "Ls", "Rs", and each
+    // channel's maximum true peak, sample peak and RMS. The two-channel
+    // figures below then stay at -infinity, the correlation at 0.
     std::vector<std::string> speakerLabels;
     std::vector<double> channelTruePeakDbtp;
     std::vector<double> channelSamplePeakDb;

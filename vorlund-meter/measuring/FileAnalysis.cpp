@@ -31,10 +31,15 @@ std::optional<double> shareOf (std::int64_t analysed, std::optional<std::int64_t
 } // namespace
 
 FileAnalysisOutcome analyseFile (AudioSource& source, int hostBlockSize, const ProgressCallback& progress,
-                                 StretchReader::Mode reading, bool keepsSeries)
+                                 StretchReader::Mode reading, bool keepsSeries, const ChannelChoice& channels)
 {
+    juce::String whyNot;
+    auto layout = chooseLayout (source.numChannels(), source.channelLabels(), channels.layoutName, whyNot);
+    if (!layout.has_value())
+        return { std::nullopt, whyNot };
+
     ProgrammeAnalyser analyser (source.sampleRate(), source.numChannels(), hostBlockSize, keepsSeries,
-                                source.surroundLayout());
+                                std::move (layout), channels.mono);
     const auto expected = source.expectedFrames();
     std::int64_t analysed = 0;
     bool failed = false;
@@ -59,9 +64,10 @@ FileAnalysisOutcome analyseFile (AudioSource& source, int hostBlockSize, const P
 }
 
 AnalysisResult analyseBuffer (const juce::AudioBuffer<float>& programme, double sampleRate, int hostBlockSize,
-                              bool keepsSeries)
+                              bool keepsSeries, std::optional<ChannelLayout> layout, MonoMeasure mono)
 {
-    ProgrammeAnalyser analyser (sampleRate, programme.getNumChannels(), hostBlockSize, keepsSeries);
+    ProgrammeAnalyser analyser (sampleRate, programme.getNumChannels(), hostBlockSize, keepsSeries, std::move (layout),
+                                mono);
     analyser.process (programme.getArrayOfReadPointers(), programme.getNumSamples());
     return analyser.finish();
 }

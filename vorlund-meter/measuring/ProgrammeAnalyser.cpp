@@ -31,39 +31,29 @@ double fromEngineDb (float value) noexcept
     return value <= MeterSnapshot::floorDb ? -std::numeric_limits<double>::infinity() : static_cast<double> (value);
 }
 
-std::optional<SurroundLayout> surroundLayoutOf (int numChannels, std::optional<SurroundLayout> given)
+ChannelLayout layoutFor (int numChannels, std::optional<ChannelLayout> given)
 {
-    if (numChannels <= 2)
-        return std::nullopt;
     if (given.has_value())
-        return given;
-    juce::String notFiveChannels;
-    return surroundLayoutFor (numChannels, 0, notFiveChannels);
-}
-
-// A mono programme counts twice, as played on both loudspeakers of a pair:
-// how the plug-in measures a mono bus.
-std::vector<double> loudnessWeightsOf (int numChannels, const std::optional<SurroundLayout>& surround)
-{
-    if (!surround.has_value())
-        return numChannels == 1 ? std::vector<double>{ 2.0 } : std::vector<double>{ 1.0, 1.0 };
-    std::vector<double> weights;
-    for (const auto speaker : surround->speakers)
-        weights.push_back (loudnessWeight (speaker));
-    return weights;
+        return std::move (*given);
+    if (auto usual = usualLayoutFor (numChannels))
+        return std::move (*usual);
+    ChannelLayout numbered{ juce::String (numChannels) + " channels", {} };
+    for (int c = 0; c < std::clamp (numChannels, 1, MeasuringCore::maxChannels); ++c)
+        numbered.channels.push_back ({ Speaker::frontCentre, juce::String (c + 1), {} });
+    return numbered;
 }
 
 } // namespace
 
 ProgrammeAnalyser::ProgrammeAnalyser (double rate, int channels, int requestedBlockSize, bool seriesWanted,
-                                      std::optional<SurroundLayout> layout)
-    : surroundLayout (surroundLayoutOf (channels, std::move (layout))), sampleRate (rate),
-      numChannels (surroundLayout.has_value() ? surroundLayout->numChannels() : std::clamp (channels, 1, 2)),
-      blockSize (std::max (1, requestedBlockSize)), hostBuffer (numChannels, blockSize), keepsSeries (seriesWanted)
+                                      std::optional<ChannelLayout> given, MonoMeasure monoMeasure)
+    : layout (layoutFor (channels, std::move (given))), mono (monoMeasure), sampleRate (rate),
+      numChannels (layout.numChannels()), blockSize (std::max (1, requestedBlockSize)),
+      hostBuffer (numChannels, blockSize), keepsSeries (seriesWanted)
 {
-    core.prepare (sampleRate, loudnessWeightsOf (numChannels, surroundLayout), blockSize, meters);
+    core.prepare (sampleRate, loudnessWeights (layout, mono), blockSize, meters);
     core.setObserver (this);
-    if (surroundLayout.has_value())
+    if (numChannels > 2)
     {
         speakerStatistics.resize (static_cast<size_t> (numChannels));
         for (auto& channel : speakerStatistics)
@@ -96,7 +86,7 @@ void ProgrammeAnalyser::processHostBlock()
 {
     const auto numFrames = std::exchange (framesInHostBlock, 0);
     const auto* const* channels = hostBuffer.getArrayOfReadPointers();
-    if (surroundLayout.has_value())
+    if (numChannels > 2)
         for (size_t c = 0; c < speakerStatistics.size(); ++c)
             speakerStatistics[c].process (channels + c, numFrames);
     else
@@ -217,13 +207,16 @@ AnalysisResult ProgrammeAnalyser::finish()
                                   ? fineMaxima.maxShortTermLufs()
                                   : fromEngineDb (meters.shortTermLufs());
 
-    for (int c = 0; c < 2 && !surroundLayout.has_value(); ++c)
+    result.layoutName = layout.name.toStdString();
+    result.singleChannelMono = numChannels == 1 && mono == MonoMeasure::single;
+    const bool perSpeaker = numChannels > 2;
+    for (int c = 0; c < 2 && !perSpeaker; ++c)
     {
         result.samplePeakDb[static_cast<size_t> (c)] = statistics.samplePeakDb (c);
         result.rmsDb[static_cast<size_t> (c)] = statistics.rmsDb (c);
     }
-    result.correlation = surroundLayout.has_value() ? 0.0 : statistics.correlation();
-    if (surroundLayout.has_value())
+    result.correlation = perSpeaker ? 0.0 : statistics.correlation();
+    if (perSpeaker)
         result.samplePeakDb =
             result.rmsDb = { -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
 
@@ -236,10 +229,10 @@ AnalysisResult ProgrammeAnalyser::finish()
     result.maxTruePeakDbtp = fromEngineDb (meters.truePeakHoldDb.load());
     result.overCount = meters.overCount.load();
 
-    if (surroundLayout.has_value())
+    if (perSpeaker)
         for (int c = 0; c < numChannels; ++c)
         {
-            result.speakerLabels.push_back (speakerLabel (surroundLayout->speakers[static_cast<size_t> (c)]));
+            result.speakerLabels.push_back (layout.channels[static_cast<size_t> (c)].label.toStdString());
             result.channelTruePeakDbtp.push_back (
                 fromEngineDb (static_cast<float> (amplitudeToDb (static_cast<double> (core.channelTruePeak (c))))));
             result.channelSamplePeakDb.push_back (speakerStatistics[static_cast<size_t> (c)].samplePeakDb (0));

@@ -3,7 +3,8 @@
 #include "measuring/AnalysisResult.h"
 #include "measuring/ChannelStatistics.h"
 #include "measuring/FineLoudnessMaxima.h"
-#include "reading/SurroundLayout.h"
+#include "measuring/LoudnessWeights.h"
+#include "reading/ChannelLayout.h"
 
 #include <engine/LoudnessBlocks.h>
 #include <engine/MeasuringCore.h>
@@ -30,14 +31,16 @@ public:
     static constexpr int defaultHostBlockSize = 512;
 
     // keepsSeries: also gather the readings of every 100 ms block (see
-    // AnalysisResult::series). surround: the speakers of a five- or six-channel
-    // programme; the usual order when not given.
+    // AnalysisResult::series). layout: the programme's loudspeakers, 1 to 24;
+    // the usual layout of the channel count when not given (channels of a
+    // count without one weigh 1.0). mono: how a one-channel layout counts.
     ProgrammeAnalyser (double sampleRate, int numChannels, int hostBlockSize = defaultHostBlockSize,
-                       bool keepsSeries = false, std::optional<SurroundLayout> surround = std::nullopt);
+                       bool keepsSeries = false, std::optional<ChannelLayout> layout = std::nullopt,
+                       MonoMeasure mono = MonoMeasure::dual);
     ~ProgrammeAnalyser() override;
 
     // Any number of frames, split however the reader likes; channels as
-    // delivered (one, two, five or six). The engine gets them in whole host
+    // delivered, in the layout's order. The core gets them in whole host
     // blocks all the same.
     void process (const float* const* channels, int numFrames);
 
@@ -59,7 +62,8 @@ private:
     void gatingBlockClosed (double power) noexcept override;
     void framePowersMeasured (const double* powers, int numFrames) noexcept override;
 
-    const std::optional<SurroundLayout> surroundLayout; // set for 5.0 and 5.1 only
+    const ChannelLayout layout;
+    const MonoMeasure mono;
     const double sampleRate;
     const int numChannels;
     const int blockSize;
@@ -71,7 +75,7 @@ private:
 
     FineLoudnessMaxima fineMaxima;
     ChannelStatistics statistics;
-    std::vector<ChannelStatistics> speakerStatistics; // 5.0 and 5.1: one per channel
+    std::vector<ChannelStatistics> speakerStatistics; // more than two channels: one per channel
 
     std::int64_t framesAnalysed = 0;
     std::int64_t blocksClosed = 0;

@@ -1,6 +1,7 @@
 #include "options/OptionTable.h"
 
 #include "options/OptionValues.h"
+#include "reading/ChannelLayout.h"
 #include "reporting/LoudnessPlot.h"
 #include "reporting/PlotFiles.h"
 
@@ -111,6 +112,29 @@ juce::String applyPlot (OptionContext& context, const Value& value)
     return {};
 }
 
+juce::String applyLayout (OptionContext& context, const Value& value)
+{
+    if (!value.has_value() || value->isEmpty())
+        return "--layout needs the name of a channel layout: " + namedLayoutList();
+    const auto layout = layoutNamed (*value);
+    if (!layout.has_value())
+        return "unknown channel layout '" + *value + "'; known: " + namedLayoutList();
+    context.options.channels.layoutName = layout->name;
+    return {};
+}
+
+juce::String applyMono (OptionContext& context, const Value& value)
+{
+    if (value == juce::String ("single"))
+        context.options.channels.mono = MonoMeasure::single;
+    else if (value == juce::String ("dual"))
+        context.options.channels.mono = MonoMeasure::dual;
+    else
+        return "--mono takes dual (both loudspeakers of a pair, the default) or single (one channel)"
+               + (value.has_value() ? ", not '" + *value + "'" : juce::String());
+    return {};
+}
+
 const std::vector<OptionRule>& optionRules()
 {
     static const std::vector<OptionRule> rules{
@@ -134,6 +158,8 @@ const std::vector<OptionRule>& optionRules()
         valued ({ "--block-size" }, applyBlockSize),
         valued ({ "--stream" }, applyStream),
         valued ({ "--plot" }, applyPlot),
+        valued ({ "--layout" }, applyLayout),
+        valued ({ "--mono" }, applyMono),
     };
     return rules;
 }

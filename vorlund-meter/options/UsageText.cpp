@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "reading/AudioFileTypes.h"
+#include "reading/ChannelLayout.h"
 
 namespace vorlund::analyzer
 {
@@ -92,6 +93,17 @@ Options:
   --stream N          measure the Nth audio stream of each file, counted from 0
                       as ffmpeg's -map 0:a:N counts them (default: the stream
                       FFmpeg calls best, such as the one flagged default)
+  --layout NAME       take each file's channels as this layout, in its order:
+                      for files whose channels name no loudspeakers (a WAV
+                      file without a channel mask, of a count with no usual
+                      order), or name them wrongly. One of
+)" + wrapWords (namedLayoutList(), 22, 78)
+           + R"(
+  --mono MODE         how a mono file is measured: dual (default), as the two
+                      loudspeakers of a pair play it and as the plug-in
+                      measures a mono track (+3.01 dB against one channel);
+                      or single, as one channel at weight 1.0, as loudgain
+                      and rsgain measure it for ReplayGain
   --block-size N      host block size in samples (default 512, 16 to 8192);
                       overs are counted once per run of blocks above -1 dBTP,
                       as in the plug-in, so their count depends on it
@@ -141,13 +153,17 @@ BS.1770. Maximum momentary and short-term are taken over complete windows on
 a 10 ms hop; a programme shorter than a window reports the loudness of what
 there is. The loudness range uses one short-term reading a second. Sample
 peak, RMS and correlation cover the whole file. A mono file is measured as
-the plug-in on a mono track measures it: its one channel feeds both lanes.
-5.0 and 5.1 are weighted after BS.1770: L, R and C 1.0, the surrounds 1.41
-(+1.5 dB), the LFE left out; their speakers come from a WAV file's channel
-mask or FFmpeg's channel layout, else the usual order L R C LFE Ls Rs
-(L R C Ls Rs). Their report gives true peak, sample peak and RMS per channel,
-and no correlation. Decoded audio is measured as decoded, in float, never
-resampled or remixed. -inf stands for silence.
+the plug-in on a mono track measures it, as dual mono (see --mono). Up to 24
+channels are weighted after BS.1770-4 by their loudspeakers' positions in
+ITU-R BS.2051: 1.41 (+1.5 dB) below 30 degrees of elevation from 60 to 120
+degrees either side (the surrounds of 5.1, the sides of 7.1), none for an
+LFE, 1.0 for every other main and height channel (the backs of 7.1 too;
+ffmpeg's ebur128 filter weights them 1.41). The loudspeakers come from a WAV
+file's channel mask or FFmpeg's channel layout, else --layout, else the
+usual order of the count (3.0, quad, 5.0, 5.1, 6.1, 7.1). Beyond stereo the
+report gives true peak, sample peak and RMS per channel, and no correlation.
+Decoded audio is measured as decoded, in float, never resampled or remixed.
+-inf stands for silence.
 
 Exit status:
   0  every file was analysed (and, with --require-target or --spec, met the
@@ -156,10 +172,10 @@ Exit status:
      at least one missed or failed (with --album: the album missed)
   2  bad usage, or at least one file could not be read (missing, not audio,
      empty, truncated, damaged or undecodable, no audio stream or not the
-     one asked for, no decoder for its codec, a layout other than mono,
-     stereo, 5.0 or 5.1, a folder without audio files) or written
-     (--write-bext, --tag, --check-bext on a file that cannot carry the
-     loudness); the other files are still analysed and reported
+     one asked for, no decoder for its codec, a layout the meter does not
+     know and --layout does not name, a folder without audio files) or
+     written (--write-bext, --tag, --check-bext on a file that cannot carry
+     the loudness); the other files are still analysed and reported
 
 Folders are searched for files ending in:
 )" + wrapWords (audioFileExtensions(), 2, 78)

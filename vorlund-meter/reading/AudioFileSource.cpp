@@ -53,6 +53,39 @@ bool startsLikeWavOrAiff (juce::InputStream& stream)
     const auto is = [&start] (const char* id) { return std::memcmp (start, id, 4) == 0; };
     return got == 4 && (is ("RIFF") || is ("RF64") || is ("BW64") || is ("FORM"));
 }
+
+// WAV keeps the usual order of a channel count and may name its loudspeakers
+// in a channel mask; AIFF orders its channels its own way.
+ChannelLabels labelsOf (const juce::AudioFormatReader& reader)
+{
+    ChannelLabels labels;
+    const auto format = reader.getFormatName();
+    if (format == "AIFF file")
+    {
+        labels.source = "an AIFF file";
+        labels.usualOrder = false;
+        return labels;
+    }
+    if (format != "WAV file")
+        return labels;
+
+    // 0x80000000 is WAVE_FORMAT_EXTENSIBLE's "any order", which says nothing.
+    const auto mask =
+        static_cast<std::uint32_t> (reader.metadataValues.getValue ("ChannelMask", "0").getLargeIntValue());
+    if (mask == 0 || mask == 0x80000000u)
+        return labels;
+    labels.source = "WAV channel mask 0x" + juce::String::toHexString (static_cast<juce::int64> (mask));
+    for (int bit = 0; bit < 32; ++bit)
+        if ((mask & (1u << bit)) != 0)
+        {
+            // Bits above 17 name no loudspeaker.
+            if (const auto speaker = bit <= 17 ? speakerNumbered (bit) : std::nullopt)
+                labels.speakers.push_back (*speaker);
+            else
+                labels.unknownSpeaker = true;
+        }
+    return labels;
+}
 } // namespace
 
 AudioFileSource::AudioFileSource (std::unique_ptr<juce::AudioFormatReader> formatReader, ShortReadWatch* readWatch)
@@ -115,28 +148,7 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
         return nullptr;
     }
 
-    std::optional<SurroundLayout> surround;
-    if (reader->numChannels > 2)
-    {
-        // AIFF orders five and six channels its own way; WAV keeps the usual
-        // one, and may name its speakers in a mask.
-        const auto format = reader->getFormatName();
-        const auto channels = static_cast<int> (reader->numChannels);
-        if (format == "AIFF file" && (channels == 5 || channels == 6))
-        {
-            whyNot = "has " + juce::String (channels)
-                     + " channels; 5.0 and 5.1 can be measured from WAV and FLAC files only";
-            return nullptr;
-        }
-        const auto mask =
-            format == "WAV file"
-                ? static_cast<std::uint32_t> (reader->metadataValues.getValue ("ChannelMask", "0").getLargeIntValue())
-                : 0u;
-        surround = surroundLayoutFor (channels, mask, whyNot);
-        if (!surround.has_value())
-            return nullptr;
-    }
-    else if (reader->numChannels < 1)
+    if (reader->numChannels < 1)
     {
         whyNot = "has no channels";
         return nullptr;
@@ -157,7 +169,7 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
     }
 
     std::unique_ptr<AudioFileSource> source (new AudioFileSource (std::move (reader), watch));
-    source->surround = std::move (surround);
+    source->labels = labelsOf (*source->reader);
     if (placeholderSizes.has_value())
         source->addNote (describePlaceholderSizes (*placeholderSizes));
 

@@ -14,8 +14,8 @@ class ShortReadWatch;
 
 // One WAV or AIFF file opened with JUCE's readers (fuzzed, and the fastest
 // way to these formats), checked up front for everything that would
-// make its numbers meaningless: missing, empty, cut off, neither mono,
-// stereo, 5.0 nor 5.1, or a sample rate outside what the meter can weight.
+// make its numbers meaningless: missing, empty, cut off, or a sample rate
+// outside what the meter can weight.
 class AudioFileSource final : public AudioSource
 {
 public:
@@ -33,7 +33,7 @@ public:
     juce::String formatName() const override;
     std::optional<SourceStream> stream() const override { return std::nullopt; }
 
-    const std::optional<SurroundLayout>& surroundLayout() const noexcept override { return surround; }
+    const ChannelLabels& channelLabels() const noexcept override { return labels; }
 
     // From where the last read ended. Nothing when the file turns out to end
     // before its header says it does.
@@ -47,7 +47,7 @@ private:
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     ShortReadWatch* watch; // owned by the reader
-    std::optional<SurroundLayout> surround;
+    ChannelLabels labels;
     juce::int64 position = 0;
 };
 

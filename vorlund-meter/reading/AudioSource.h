@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reading/SurroundLayout.h"
+#include "reading/ChannelLayout.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -37,8 +37,8 @@ public:
     virtual double sampleRate() const noexcept = 0;
     virtual int numChannels() const noexcept = 0;
 
-    // The speakers of a 5.0 or 5.1 programme; nothing for mono and stereo.
-    virtual const std::optional<SurroundLayout>& surroundLayout() const noexcept = 0;
+    // How the file names its channels' loudspeakers, if it does.
+    virtual const ChannelLabels& channelLabels() const noexcept = 0;
 
     // The length the file announces, in frames, exact or estimated, for
     // progress only; nothing where the length is known only once everything

@@ -115,7 +115,7 @@ double FfmpegSource::sampleRate() const noexcept { return decoder->sampleRate();
 
 int FfmpegSource::numChannels() const noexcept { return decoder->channelLayout().nb_channels; }
 
-const std::optional<SurroundLayout>& FfmpegSource::surroundLayout() const noexcept { return decoder->surroundLayout(); }
+const ChannelLabels& FfmpegSource::channelLabels() const noexcept { return decoder->channelLabels(); }
 
 std::optional<std::int64_t> FfmpegSource::expectedFrames() const noexcept { return decoder->announcedFrames(); }
 

@@ -15,9 +15,8 @@ namespace vorlund::analyzer
 
 // One audio stream of any file that FFmpeg's libraries read (libavformat,
 // libavcodec, libswresample), decoded to float in its own sample rate and
-// channel layout: never resampled, never remixed, the speakers put in the
-// analyzer's order. Checked as it is opened (a stream to measure, a decoder
-// for it, a layout and sample rate the meter takes, a first frame that
+// channel layout: never resampled, never remixed. Checked as it is opened (a
+// stream to measure, a decoder for it, a sample rate the meter takes, a first frame that
 // decodes) and as it is read (a damaged packet, an end before the one its
 // header announces).
 class FfmpegSource final : public AudioSource
@@ -38,7 +37,7 @@ public:
 
     double sampleRate() const noexcept override;
     int numChannels() const noexcept override;
-    const std::optional<SurroundLayout>& surroundLayout() const noexcept override;
+    const ChannelLabels& channelLabels() const noexcept override;
     std::optional<std::int64_t> expectedFrames() const noexcept override;
     juce::String formatName() const override;
     std::optional<SourceStream> stream() const override;

@@ -237,9 +237,9 @@ bool FfmpegStreamDecoder::takeFirst (const AVFrame& decoded)
 
     if (const auto problem = sampleRateProblem (rate); problem.isNotEmpty())
         return fail (problem);
-    juce::String layoutProblem;
-    if (!measurableLayout (layout, surround, layoutProblem))
-        return fail (layoutProblem);
+    if (layout.nb_channels < 1)
+        return fail ("has no channels");
+    labels = channelLabelsOf (layout);
 
     // The stream's own length, or the file's where the stream is all it holds.
     const auto bitRateGuess = format.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;

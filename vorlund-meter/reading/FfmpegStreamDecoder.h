@@ -1,8 +1,8 @@
 #pragma once
 
+#include "reading/ChannelLayout.h"
 #include "reading/FfmpegHandles.h"
 #include "reading/OggPageCheck.h"
-#include "reading/SurroundLayout.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,8 +16,8 @@ namespace vorlund::analyzer
 
 // One audio stream of an opened container, decoded to 32-bit float in its
 // own sample rate and channel layout (libswresample changes the sample
-// format only) and queued until handed out. Checked as it goes: a rate and
-// layout the meter takes, kept throughout; every packet decoding; no end
+// format only) and queued until handed out. Checked as it goes: a rate the
+// meter takes, kept throughout with the layout; every packet decoding; no end
 // before the length its header announces; in an Ogg container, every page
 // whole and matching its CRC, and the stream ending where it says it does.
 class FfmpegStreamDecoder
@@ -45,7 +45,7 @@ public:
     // Known once the first frame has been decoded.
     int sampleRate() const noexcept { return rate; }
     const AVChannelLayout& channelLayout() const noexcept { return layout; }
-    const std::optional<SurroundLayout>& surroundLayout() const noexcept { return surround; }
+    const ChannelLabels& channelLabels() const noexcept { return labels; }
     std::optional<std::int64_t> announcedFrames() const noexcept { return announced; }
 
     const juce::String& failure() const noexcept { return failureReason; }
@@ -82,7 +82,7 @@ private:
 
     int rate = 0; // 0 until the first frame is decoded
     AVChannelLayout layout{};
-    std::optional<SurroundLayout> surround;
+    ChannelLabels labels;
     std::optional<std::int64_t> announced;
     bool announcedLengthHolds = false; // from the stream's header, not guessed from a bit rate
     std::int64_t decodedFrames = 0;

@@ -67,7 +67,8 @@ struct FlacSource::Decoding
     unsigned rate = 0, channels = 0, bits = 0;
     std::uint64_t totalFrames = 0; // 0: not announced
     bool carriesMd5 = false;
-    std::optional<SurroundLayout> surround;
+    // FLAC keeps the usual order of each channel count and names no loudspeakers.
+    ChannelLabels labels;
 
     // The read in progress: libFLAC's frames go straight into its buffers.
     float* const* dest = nullptr;
@@ -253,14 +254,6 @@ std::unique_ptr<FlacSource> FlacSource::open (const juce::File& file, juce::Stri
         return nullptr;
     }
 
-    const auto channels = static_cast<int> (decoding->channels);
-    if (channels > 2)
-    {
-        // FLAC keeps five and six channels in the usual order.
-        decoding->surround = surroundLayoutFor (channels, 0, whyNot);
-        if (!decoding->surround.has_value())
-            return nullptr;
-    }
     if (whyNot = sampleRateProblem (decoding->rate); whyNot.isNotEmpty())
         return nullptr;
 
@@ -271,7 +264,7 @@ double FlacSource::sampleRate() const noexcept { return decoding->rate; }
 
 int FlacSource::numChannels() const noexcept { return static_cast<int> (decoding->channels); }
 
-const std::optional<SurroundLayout>& FlacSource::surroundLayout() const noexcept { return decoding->surround; }
+const ChannelLabels& FlacSource::channelLabels() const noexcept { return decoding->labels; }
 
 std::optional<std::int64_t> FlacSource::expectedFrames() const noexcept
 {

@@ -29,7 +29,7 @@ public:
 
     double sampleRate() const noexcept override;
     int numChannels() const noexcept override;
-    const std::optional<SurroundLayout>& surroundLayout() const noexcept override;
+    const ChannelLabels& channelLabels() const noexcept override;
     std::optional<std::int64_t> expectedFrames() const noexcept override;
     juce::String formatName() const override { return "FLAC"; }
     std::optional<SourceStream> stream() const override { return std::nullopt; }

@@ -271,9 +271,13 @@ void drawLegend (cairo_t* cr)
 
 juce::String describeLayout (const AnalysisResult& r)
 {
-    if (!r.speakerLabels.empty())
-        return r.speakerLabels.size() == 6 ? "5.1" : "5.0";
-    return r.numChannels == 1 ? "mono" : "stereo";
+    juce::StringArray labels;
+    for (const auto& label : r.speakerLabels)
+        labels.add (label);
+    const auto name = juce::String (r.layoutName.empty() ? (r.numChannels == 1 ? "mono" : "stereo") : r.layoutName);
+    if (r.numChannels == 1 && r.singleChannelMono)
+        return name + " (single channel)";
+    return labels.isEmpty() ? name : name + " (" + labels.joinIntoString (" ") + ")";
 }
 
 void drawHeadingAndCaption (cairo_t* cr, const PlotTitle& title, const AnalysisResult& r, const TargetSpec& target)

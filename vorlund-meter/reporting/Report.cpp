@@ -61,12 +61,16 @@ namespace
 {
 juce::String channelLayoutName (const AnalysisResult& r)
 {
+    if (r.numChannels == 1)
+        return r.singleChannelMono ? "mono (single channel)" : "mono";
+    if (r.layoutName.empty())
+        return r.numChannels == 2 ? "stereo" : juce::String (r.numChannels) + " channels";
     if (r.speakerLabels.empty())
-        return r.numChannels == 1 ? "mono" : "stereo";
+        return juce::String (r.layoutName);
     juce::StringArray speakers;
     for (const auto& label : r.speakerLabels)
         speakers.add (label);
-    return juce::String (r.speakerLabels.size() == 6 ? "5.1" : "5.0") + " (" + speakers.joinIntoString (" ") + ")";
+    return juce::String (r.layoutName) + " (" + speakers.joinIntoString (" ") + ")";
 }
 
 juce::String perSpeaker (const AnalysisResult& r, const std::vector<double>& values, const char* unit)
@@ -238,6 +242,9 @@ juce::String jsonEntry (const ReportEntry& entry, const TargetSpec& target, cons
         }
         fields.add ("\"sampleRate\": " + juce::String (juce::roundToInt (r.sampleRate)));
         fields.add ("\"channels\": " + juce::String (r.numChannels));
+        fields.add ("\"layout\": " + jsonString (r.layoutName));
+        if (r.numChannels == 1)
+            fields.add ("\"mono\": " + jsonString (r.singleChannelMono ? "single" : "dual"));
         fields.add ("\"frames\": " + juce::String (r.numFrames));
         fields.add ("\"durationSeconds\": " + jsonNumber (r.durationSeconds(), 3));
         fields.add ("\"integratedLufs\": " + jsonNumber (r.integratedLufs, 2));

@@ -58,7 +58,7 @@ ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& 
             if (drawsProgress && !lengthKnown && longEnough (read.seconds))
                 progress.shown.store (true);
         },
-        reading, keepsSeries (options));
+        reading, keepsSeries (options), options.channels);
 
     entry.result = std::move (outcome.result);
     entry.error = outcome.error;
