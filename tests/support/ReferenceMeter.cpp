@@ -50,6 +50,62 @@ int ebur128ChannelFor (ReferenceChannel channel)
             return EBUR128_RIGHT_SURROUND;
         case ReferenceChannel::unused:
             break;
+        case ReferenceChannel::mp000:
+            return EBUR128_Mp000;
+        case ReferenceChannel::mp030:
+            return EBUR128_Mp030;
+        case ReferenceChannel::mm030:
+            return EBUR128_Mm030;
+        case ReferenceChannel::mp060:
+            return EBUR128_Mp060;
+        case ReferenceChannel::mm060:
+            return EBUR128_Mm060;
+        case ReferenceChannel::mp090:
+            return EBUR128_Mp090;
+        case ReferenceChannel::mm090:
+            return EBUR128_Mm090;
+        case ReferenceChannel::mp110:
+            return EBUR128_Mp110;
+        case ReferenceChannel::mm110:
+            return EBUR128_Mm110;
+        case ReferenceChannel::mp135:
+            return EBUR128_Mp135;
+        case ReferenceChannel::mm135:
+            return EBUR128_Mm135;
+        case ReferenceChannel::mp180:
+            return EBUR128_Mp180;
+        case ReferenceChannel::up000:
+            return EBUR128_Up000;
+        case ReferenceChannel::up030:
+            return EBUR128_Up030;
+        case ReferenceChannel::um030:
+            return EBUR128_Um030;
+        case ReferenceChannel::up045:
+            return EBUR128_Up045;
+        case ReferenceChannel::um045:
+            return EBUR128_Um045;
+        case ReferenceChannel::up090:
+            return EBUR128_Up090;
+        case ReferenceChannel::um090:
+            return EBUR128_Um090;
+        case ReferenceChannel::up110:
+            return EBUR128_Up110;
+        case ReferenceChannel::um110:
+            return EBUR128_Um110;
+        case ReferenceChannel::up135:
+            return EBUR128_Up135;
+        case ReferenceChannel::um135:
+            return EBUR128_Um135;
+        case ReferenceChannel::up180:
+            return EBUR128_Up180;
+        case ReferenceChannel::tp000:
+            return EBUR128_Tp000;
+        case ReferenceChannel::bp000:
+            return EBUR128_Bp000;
+        case ReferenceChannel::bp045:
+            return EBUR128_Bp045;
+        case ReferenceChannel::bm045:
+            return EBUR128_Bm045;
     }
     return EBUR128_UNUSED;
 }

@@ -16,7 +16,37 @@ enum class ReferenceChannel
     centre,
     leftSurround,
     rightSurround,
-    unused // e.g. the LFE, which loudness leaves out
+    unused, // e.g. the LFE, which loudness leaves out
+    // ITU-R BS.2051 positions by their names: M (middle), U (upper), T (top),
+    // B (bottom), p (plus, left) or m (minus, right), then the azimuth.
+    mp000,
+    mp030,
+    mm030,
+    mp060,
+    mm060,
+    mp090,
+    mm090,
+    mp110,
+    mm110,
+    mp135,
+    mm135,
+    mp180,
+    up000,
+    up030,
+    um030,
+    up045,
+    um045,
+    up090,
+    um090,
+    up110,
+    um110,
+    up135,
+    um135,
+    up180,
+    tp000,
+    bp000,
+    bp045,
+    bm045,
 };
 
 // libebur128, an independent BS.1770 / EBU R128 meter. One channel is measured
