@@ -229,6 +229,13 @@ TEST (MonoMeasure, DualByDefaultSingleOnRequest)
     EXPECT_NEAR (static_cast<double> (dual["integratedLufs"]) - static_cast<double> (single["integratedLufs"]),
                  10.0 * std::log10 (2.0), 0.01);
     EXPECT_THAT (measure ({ "--mono", "single" }), HasSubstr ("WAV, 48000 Hz, mono (single channel), "));
+
+    // The gain written follows from it, and the written section says so.
+    const auto flac = writeAudioFile (folder.path(), "mono", programme, testRate, FileFormat::flac);
+    const auto tagged = runMeterBinary (
+        { "--tag", "replaygain", "--dry-run", "--mono", "single", flac.getFullPathName().toStdString() });
+    EXPECT_EQ (tagged.exitCode, 0) << tagged.err;
+    EXPECT_THAT (tagged.out, HasSubstr ("mono.flac: FLAC tags (mono measured as one channel)\n"));
 }
 
 // What cannot be measured says why, and names --layout where it would help.

@@ -102,9 +102,14 @@ juce::String formatWrittenSection (const std::vector<ReportEntry>& entries, bool
         if (!entry.written.has_value() || entry.written->error.isNotEmpty())
             continue;
         const auto& written = *entry.written;
+        // How a mono file was measured decides the gain written.
+        const auto monoNote = entry.result.has_value() && entry.result->numChannels == 1
+                                  ? juce::String (entry.result->singleChannelMono ? " (mono measured as one channel)"
+                                                                                  : " (mono measured as dual mono)")
+                                  : juce::String();
         if (written.bext.has_value())
         {
-            text << "  " << entry.name << ": " << bextAction (*written.bext) << "\n";
+            text << "  " << entry.name << ": " << bextAction (*written.bext) << monoNote << "\n";
             const auto fields = bextLoudnessFields();
             for (std::size_t i = 0; i < bextFieldCount; ++i)
                 text << "    " << juce::String (fields[i].name).paddedRight (' ', 22) << " "
@@ -118,7 +123,7 @@ juce::String formatWrittenSection (const std::vector<ReportEntry>& entries, bool
                      << ": nothing written: no integrated loudness (silent, or under 0.4 s), so no gain\n";
                 continue;
             }
-            text << "  " << entry.name << ": " << tagFamilyName (*written.tagFamily) << " tags\n";
+            text << "  " << entry.name << ": " << tagFamilyName (*written.tagFamily) << " tags" << monoNote << "\n";
             for (const auto& tag : written.tags)
                 text << "    " << tag.key.paddedRight (' ', 22) << " " << tag.value << "\n";
         }
