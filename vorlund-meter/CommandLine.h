@@ -28,6 +28,7 @@ struct MeterOptions
     bool listSpecs = false;
     int hostBlockSize = 512;
     std::optional<int> audioStream; // --stream: the Nth audio stream of each file; FFmpeg's best when not given
+    std::vector<int> audioStreams;  // --streams: several audio streams of each file as one programme
     bool progress = true;
     juce::String plotPath; // --plot: a .png, .svg or .pdf file, or a folder; empty for none
     bool writeBext = false;

@@ -242,6 +242,8 @@ TEST_F (TwoProgrammeMovie, TheDefaultIsFfmpegsBestAndStreamPicksAnother)
 
     const auto text = runMeterBinary ({ "--stream=0", pathOf (movie) });
     EXPECT_THAT (text.out, HasSubstr ("  Stream            0:a:0 of 2 (#0:1), aac (LC), stereo\n"));
+    EXPECT_THAT (text.out, HasSubstr ("  Note              only audio stream 0:a:0 is measured; the file holds 1 other "
+                                      "audio stream (--streams measures several as one programme)\n"));
 }
 
 TEST_F (TwoProgrammeMovie, AStreamThatIsNotThereIsOneLine)

@@ -32,6 +32,8 @@ juce::String checkCombinations (const MeterOptions& options)
         return "standard input (-) can be read only once";
     if (documentsOnStandardOutput > 1)
         return "--json, --ndjson and --csv - all write to standard output; choose one";
+    if (options.audioStream.has_value() && !options.audioStreams.empty())
+        return "--stream measures one audio stream, --streams several as one; choose one";
     if (!onlyAsksAboutTheTool (options) && !options.demo && options.files.empty())
         return "no audio files given";
     if (options.dryRun && !options.writesLoudness())

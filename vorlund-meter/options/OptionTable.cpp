@@ -2,6 +2,7 @@
 
 #include "options/OptionValues.h"
 #include "reading/ChannelLayout.h"
+#include "reading/StreamProgramme.h"
 #include "reporting/LoudnessPlot.h"
 #include "reporting/PlotFiles.h"
 
@@ -112,6 +113,17 @@ juce::String applyPlot (OptionContext& context, const Value& value)
     return {};
 }
 
+juce::String applyStreams (OptionContext& context, const Value& value)
+{
+    if (!value.has_value() || value->isEmpty())
+        return "--streams needs the audio streams to take as one programme, e.g. --streams 0-5";
+    const auto streams = parseStreamList (*value);
+    if (!streams.has_value())
+        return "--streams takes audio streams counted from 0, each once, as 0-5 or 0,1,2, not '" + *value + "'";
+    context.options.audioStreams = *streams;
+    return {};
+}
+
 juce::String applyLayout (OptionContext& context, const Value& value)
 {
     if (!value.has_value() || value->isEmpty())
@@ -158,6 +170,7 @@ const std::vector<OptionRule>& optionRules()
         valued ({ "--block-size" }, applyBlockSize),
         valued ({ "--stream" }, applyStream),
         valued ({ "--plot" }, applyPlot),
+        valued ({ "--streams" }, applyStreams),
         valued ({ "--layout" }, applyLayout),
         valued ({ "--mono" }, applyMono),
     };

@@ -93,6 +93,14 @@ Options:
   --stream N          measure the Nth audio stream of each file, counted from 0
                       as ffmpeg's -map 0:a:N counts them (default: the stream
                       FFmpeg calls best, such as the one flagged default)
+  --streams LIST      measure several audio streams of each file as one
+                      programme, their channels side by side in the order
+                      given: 0-5 or 0,1,2,3,4,5, counted as --stream counts
+                      (the six mono tracks of an MXF or MOV that make a 5.1
+                      mix). The channels take --layout, else the usual order
+                      of their count; the streams must share a sample rate,
+                      and the programme ends with the shortest (the report
+                      says by how much the others run on)
   --layout NAME       take each file's channels as this layout, in its order:
                       for files whose channels name no loudspeakers (a WAV
                       file without a channel mask, of a count with no usual

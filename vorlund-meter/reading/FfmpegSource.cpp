@@ -65,6 +65,10 @@ bool FfmpegSource::openStream (std::optional<int> audioStream, juce::String& why
     }
     description.channelLayout = describeChannelLayout (opened->channelLayout());
     decoder = std::move (opened);
+    if (const auto others = description.audioStreams - 1; others > 0)
+        addNote ("only audio stream 0:a:" + juce::String (description.audioIndex) + " is measured; the file holds "
+                 + juce::String (others) + " other audio stream" + (others == 1 ? "" : "s")
+                 + " (--streams measures several as one programme)");
     return true;
 }
 

@@ -3,15 +3,27 @@
 #include "reading/AudioFileSource.h"
 #include "reading/FfmpegSource.h"
 #include "reading/FlacSource.h"
+#include "reading/StreamProgramme.h"
 
 namespace vorlund::analyzer
 {
 
 std::unique_ptr<AudioSource> openAudioSource (const juce::String& name, std::optional<int> audioStream,
-                                              std::istream* standardInput, juce::String& whyNot)
+                                              std::istream* standardInput, juce::String& whyNot,
+                                              const std::vector<int>& audioStreams)
 {
+    if (audioStreams.size() == 1)
+        audioStream = audioStreams.front();
+    const auto severalStreams = audioStreams.size() > 1;
+
     if (name == standardInputName)
     {
+        if (severalStreams)
+        {
+            // Each stream is read from the start of the file.
+            whyNot = "--streams reads a file, not standard input";
+            return nullptr;
+        }
         if (standardInput == nullptr)
         {
             whyNot = "standard input cannot be read here";
@@ -24,10 +36,12 @@ std::unique_ptr<AudioSource> openAudioSource (const juce::String& name, std::opt
     // These files hold one audio stream.
     const auto oneStream = [&] (std::unique_ptr<AudioSource> source) -> std::unique_ptr<AudioSource>
     {
-        if (audioStream.value_or (0) == 0)
-            return source;
-        whyNot = noSuchAudioStream (*audioStream, 1);
-        return nullptr;
+        if (severalStreams || audioStream.value_or (0) != 0)
+        {
+            whyNot = noSuchAudioStream (severalStreams ? audioStreams[1] : *audioStream, 1);
+            return nullptr;
+        }
+        return source;
     };
     if (auto source = AudioFileSource::open (file, whyNot))
         return oneStream (std::move (source));
@@ -38,6 +52,8 @@ std::unique_ptr<AudioSource> openAudioSource (const juce::String& name, std::opt
     if (whyNot.isNotEmpty())
         return nullptr;
 
+    if (severalStreams)
+        return StreamProgramme::open (file, audioStreams, whyNot);
     return FfmpegSource::openFile (file, audioStream, whyNot);
 }
 

@@ -34,7 +34,7 @@ ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& 
         return entry;
 
     juce::String whyNot;
-    auto source = openAudioSource (name, options.audioStream, standardInput, whyNot);
+    auto source = openAudioSource (name, options.audioStream, standardInput, whyNot, options.audioStreams);
     if (source == nullptr)
     {
         entry.error = whyNot;
