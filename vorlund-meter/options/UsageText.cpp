@@ -35,8 +35,9 @@ juce::String usageText()
 Measures audio files with Vorlund's own metering engine, fed in host-sized
 blocks, several files at once (one per core): WAV, AIFF and FLAC, and every
 container and codec FFmpeg's libraries decode (MP3, AAC and M4A, Ogg Vorbis,
-Opus, MP4, MOV, MXF, Matroska, WebM, AC-3, ...), one audio stream of each,
-mono, stereo, 5.0 or 5.1, at any sample rate from 8 to 768 kHz. '-' reads
+Opus, MP4, MOV, MXF, Matroska, WebM, AC-3, ...), one audio stream of each
+(or several as one, --streams), 1 to 24 channels (mono, stereo, 5.1, 7.1,
+7.1.4, 22.2, ...), at any sample rate from 8 to 768 kHz. '-' reads
 standard input, so that pipes work. It prints per file, in the order given:
 integrated loudness, maximum momentary and short-term loudness, loudness range
 (EBU Tech 3342), maximum true peak and overs, sample peak and RMS per channel,
