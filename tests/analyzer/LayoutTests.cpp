@@ -152,18 +152,20 @@ protected:
     TemporaryFolder folder;
 };
 
-TEST_P (Layout, WithAChannelMaskMatchesLibebur128)
+class MaskedLayout : public Layout
+{
+};
+
+TEST_P (MaskedLayout, MatchesLibebur128)
 {
     const auto& c = GetParam();
-    if (c.maskBits.empty())
-        GTEST_SKIP() << "a WAV channel mask cannot name this layout";
     const auto file = writeWav (folder.path(), "masked", layoutProgramme (static_cast<int> (c.positions.size())),
                                 maskedChannels (c.maskBits));
     ASSERT_TRUE (file.existsAsFile());
     expectReference (file, {});
 }
 
-TEST_P (Layout, UnlabelledWithLayoutOptionMatchesLibebur128)
+TEST_P (Layout, UnlabelledWithTheLayoutOptionMatchesLibebur128)
 {
     const auto& c = GetParam();
     const auto channels = static_cast<int> (c.positions.size());
@@ -173,12 +175,22 @@ TEST_P (Layout, UnlabelledWithLayoutOptionMatchesLibebur128)
     expectReference (file, { "--layout", c.name });
 }
 
-INSTANTIATE_TEST_SUITE_P (NamedLayouts, Layout, ::testing::ValuesIn (layoutCases),
-                          [] (const auto& testInfo)
-                          {
-                              auto name = juce::String (testInfo.param.name).replaceCharacter ('.', '_');
-                              return ("Layout" + name).toStdString();
-                          });
+std::string layoutTestName (const ::testing::TestParamInfo<LayoutCase>& testInfo)
+{
+    return ("Layout" + juce::String (testInfo.param.name).replaceCharacter ('.', '_')).toStdString();
+}
+
+// The masked files run only where a mask can name the layout.
+std::vector<LayoutCase> maskableLayoutCases()
+{
+    std::vector<LayoutCase> cases;
+    std::copy_if (std::begin (layoutCases), std::end (layoutCases), std::back_inserter (cases),
+                  [] (const LayoutCase& c) { return !c.maskBits.empty(); });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (NamedLayouts, Layout, ::testing::ValuesIn (layoutCases), layoutTestName);
+INSTANTIATE_TEST_SUITE_P (NamedLayouts, MaskedLayout, ::testing::ValuesIn (maskableLayoutCases()), layoutTestName);
 
 // EBU Tech 3341 case 6: 1 kHz for 20 s, L and R at -28 dBFS, C at -24, Ls
 // and Rs at -30: -23.0 LUFS.
