@@ -192,6 +192,35 @@ std::vector<LayoutCase> maskableLayoutCases()
 INSTANTIATE_TEST_SUITE_P (NamedLayouts, Layout, ::testing::ValuesIn (layoutCases), layoutTestName);
 INSTANTIATE_TEST_SUITE_P (NamedLayouts, MaskedLayout, ::testing::ValuesIn (maskableLayoutCases()), layoutTestName);
 
+// The bext chunk and the album take any layout: a 7.1.4 bed's loudness
+// written and checked, and an album of it and a stereo mix gated over both,
+// each with its own loudspeakers, as libebur128 gates several meters.
+TEST (LayoutWriting, BextAndAlbumForASevenOneFourBed)
+{
+    TemporaryFolder folder;
+    const auto& bed = layoutCases[std::size (layoutCases) - 2];
+    ASSERT_STREQ (bed.name, "7.1.4");
+    const auto bedAudio = layoutProgramme (12);
+    const auto bedFile = writeWav (folder.path(), "bed", bedAudio, maskedChannels (bed.maskBits));
+    const auto stereoAudio = ProgrammeBuilder (testRate, 2).noise (5.0, -30.0, 77).build();
+    const auto stereoFile = writeAudioFile (folder.path(), "stereo", stereoAudio, testRate, FileFormat::wav);
+
+    const auto written = runMeterBinary ({ "--write-bext", bedFile.getFullPathName().toStdString() });
+    ASSERT_EQ (written.exitCode, 0) << written.err;
+    const auto checked = runMeterBinary ({ "--check-bext", bedFile.getFullPathName().toStdString() });
+    EXPECT_EQ (checked.exitCode, 0) << checked.out << checked.err;
+
+    const auto album = runMeterBinary (
+        { "--album", "--json", bedFile.getFullPathName().toStdString(), stereoFile.getFullPathName().toStdString() });
+    ASSERT_EQ (album.exitCode, 0) << album.err;
+    ReferenceMeter bedMeter (testRate, 12, bed.positions);
+    bedMeter.add (bedAudio, 0, bedAudio.getNumSamples());
+    ReferenceMeter stereoMeter (testRate, 2);
+    stereoMeter.add (stereoAudio, 0, stereoAudio.getNumSamples());
+    EXPECT_NEAR (static_cast<double> (juce::JSON::parse (juce::String (album.out))["album"]["integratedLufs"]),
+                 ReferenceMeter::integratedLufsOfAll ({ &bedMeter, &stereoMeter }), 0.02);
+}
+
 // EBU Tech 3341 case 6: 1 kHz for 20 s, L and R at -28 dBFS, C at -24, Ls
 // and Rs at -30: -23.0 LUFS.
 TEST (LayoutConformance, Tech3341FivePointZero)
