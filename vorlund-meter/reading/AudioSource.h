@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reading/ChannelLayout.h"
+#include "reading/LayoutChoice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -154,11 +154,6 @@ juce::StringArray ChannelLayout::labels() const
     return result;
 }
 
-bool ChannelLayout::operator== (const ChannelLayout& other) const
-{
-    return name == other.name && labels() == other.labels();
-}
-
 const std::vector<ChannelLayout>& namedLayouts()
 {
     static const auto layouts = makeNamedLayouts();
@@ -197,34 +192,6 @@ std::optional<ChannelLayout> layoutOfSpeakers (const std::vector<Speaker>& speak
     return std::nullopt;
 }
 
-std::optional<ChannelLayout> usualLayoutFor (int numChannels)
-{
-    static const char* const usual[] = { "mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1" };
-    if (numChannels < 1 || numChannels > static_cast<int> (std::size (usual)))
-        return std::nullopt;
-    return layoutNamed (usual[numChannels - 1]);
-}
-
-} // namespace vorlund::analyzer
-
-namespace vorlund::analyzer
-{
-
-namespace
-{
-// "--layout 7.1.4", "--layout 5.1.4 or 7.1.2": the layouts of that many channels.
-juce::String layoutOptionFor (int numChannels)
-{
-    juce::StringArray names;
-    for (const auto& layout : namedLayouts())
-        if (layout.numChannels() == numChannels)
-            names.add (layout.name);
-    if (names.isEmpty())
-        return "--layout (the meter knows " + namedLayoutList() + ")";
-    return "--layout " + names.joinIntoString (" or ");
-}
-} // namespace
-
 std::optional<Speaker> speakerNumbered (int number) noexcept
 {
     if ((number >= 0 && number <= 17) || number == 31 || number == 32 || (number >= 35 && number <= 40))
@@ -232,55 +199,12 @@ std::optional<Speaker> speakerNumbered (int number) noexcept
     return std::nullopt;
 }
 
-std::optional<ChannelLayout> chooseLayout (int numChannels, const ChannelLabels& labels, const juce::String& requested,
-                                           juce::String& whyNot)
+std::optional<ChannelLayout> usualLayoutFor (int numChannels)
 {
-    const auto count = juce::String (numChannels);
-    if (numChannels < 1)
-    {
-        whyNot = "has no channels";
+    static const char* const usual[] = { "mono", "stereo", "3.0", "quad", "5.0", "5.1", "6.1", "7.1" };
+    if (numChannels < 1 || numChannels > static_cast<int> (std::size (usual)))
         return std::nullopt;
-    }
-    if (numChannels > maxProgrammeChannels)
-    {
-        whyNot = "has " + count + " channels; the meter measures at most " + juce::String (maxProgrammeChannels);
-        return std::nullopt;
-    }
-
-    if (requested.isNotEmpty())
-    {
-        auto named = layoutNamed (requested);
-        if (!named.has_value())
-            whyNot = "--layout " + requested + " is no layout the meter knows (" + namedLayoutList() + ")";
-        else if (named->numChannels() != numChannels)
-            whyNot = "has " + count + " channels, but --layout " + named->name + " has "
-                     + juce::String (named->numChannels()) + "; use " + layoutOptionFor (numChannels);
-        else
-            return named;
-        return std::nullopt;
-    }
-
-    // One or two channels play as mono and stereo whatever they are called.
-    if (numChannels <= 2)
-        return usualLayoutFor (numChannels);
-
-    if (!labels.speakers.empty() || labels.unknownSpeaker)
-    {
-        if (!labels.unknownSpeaker && static_cast<int> (labels.speakers.size()) == numChannels)
-            if (auto named = layoutOfSpeakers (labels.speakers))
-                return named;
-        whyNot = "has " + count + " channels whose loudspeakers (" + labels.source
-                 + ") make no layout the meter knows; name their layout with " + layoutOptionFor (numChannels);
-        return std::nullopt;
-    }
-
-    if (labels.usualOrder)
-        if (auto usual = usualLayoutFor (numChannels))
-            return usual;
-    whyNot = "has " + count + " channels that name no loudspeakers"
-             + (labels.usualOrder ? juce::String (" and have no usual order") : " in " + labels.source)
-             + "; name their layout with " + layoutOptionFor (numChannels);
-    return std::nullopt;
+    return layoutNamed (usual[numChannels - 1]);
 }
 
 } // namespace vorlund::analyzer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reading/ChannelLayout.h"
+#include "reading/LayoutChoice.h"
 
 extern "C"
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reading/ChannelLayout.h"
 #include "reading/FfmpegHandles.h"
+#include "reading/LayoutChoice.h"
 #include "reading/OggPageCheck.h"
 
 #include <juce_core/juce_core.h>

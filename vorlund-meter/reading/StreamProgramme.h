@@ -44,7 +44,7 @@ private:
 
     std::vector<std::unique_ptr<FfmpegSource>> streams;
     std::vector<int> indices;
-    std::vector<size_t> notesAtOpen; // each stream's notes on how it was chosen
+    std::vector<size_t> notesAtOpen;              // each stream's notes on how it was chosen
     std::vector<juce::AudioBuffer<float>> pieces; // one per stream, its channels of a read
     int channelCount = 0;
     ChannelLabels labels;
