@@ -1,0 +1,175 @@
+// The measuring core beside libebur128 for layouts of 2 to 24 channels, each
+// channel at its loudspeaker's weight, in 512-frame blocks: the figures a
+// vectorised core is to be compared with.
+#include "engine/MeasuringCore.h"
+
+#include <benchmark/benchmark.h>
+#include <ebur128.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int sourceFrames = 4 * 48000;
+const std::vector<int> channelCounts{ 2, 6, 12, 24 };
+
+// Independent noise per channel, planar and interleaved.
+struct Source
+{
+    std::vector<std::vector<float>> planar;
+    std::vector<float> interleaved;
+};
+
+const Source& source (int numChannels)
+{
+    static std::map<int, Source> made;
+    auto& s = made[numChannels];
+    if (s.planar.empty())
+    {
+        std::mt19937 random (static_cast<unsigned> (numChannels));
+        std::normal_distribution<float> normal (0.0f, 0.1f);
+        s.planar.assign (static_cast<size_t> (numChannels), std::vector<float> (sourceFrames));
+        s.interleaved.resize (static_cast<size_t> (numChannels * sourceFrames));
+        for (int i = 0; i < sourceFrames; ++i)
+            for (int c = 0; c < numChannels; ++c)
+                s.interleaved[static_cast<size_t> (i * numChannels + c)] =
+                    s.planar[static_cast<size_t> (c)][static_cast<size_t> (i)] = normal (random);
+    }
+    return s;
+}
+
+// 1.0, with the fourth channel an LFE and the fifth and sixth at 1.41, as in 5.1 and beyond.
+std::vector<double> weightsFor (int numChannels)
+{
+    std::vector<double> weights (static_cast<size_t> (numChannels), 1.0);
+    if (numChannels >= 6)
+    {
+        weights[3] = 0.0;
+        weights[4] = weights[5] = 1.41;
+    }
+    return weights;
+}
+
+void core (benchmark::State& state)
+{
+    const auto numChannels = static_cast<int> (state.range (0));
+    const auto& input = source (numChannels);
+    vorlund::MeterSnapshot meters;
+    vorlund::MeasuringCore measuring;
+    measuring.prepare (sampleRate, weightsFor (numChannels), blockSize, meters);
+    std::vector<const float*> channels (static_cast<size_t> (numChannels));
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            channels[static_cast<size_t> (c)] = input.planar[static_cast<size_t> (c)].data() + start;
+        measuring.measure (channels.data(), blockSize, meters);
+        start = (start + blockSize) % (sourceFrames - blockSize);
+    }
+
+    benchmark::DoNotOptimize (meters.integratedLufs());
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void libebur128 (benchmark::State& state)
+{
+    const auto numChannels = static_cast<int> (state.range (0));
+    const auto& input = source (numChannels);
+    auto* meter = ebur128_init (static_cast<unsigned> (numChannels), static_cast<unsigned long> (sampleRate),
+                                EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    if (numChannels >= 6)
+    {
+        ebur128_set_channel (meter, 3, EBUR128_UNUSED);
+        ebur128_set_channel (meter, 4, EBUR128_Mp110);
+        ebur128_set_channel (meter, 5, EBUR128_Mm110);
+        for (int c = 6; c < numChannels; ++c)
+            ebur128_set_channel (meter, static_cast<unsigned> (c), EBUR128_Up045);
+    }
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        ebur128_add_frames_float (meter, input.interleaved.data() + numChannels * start,
+                                  static_cast<std::size_t> (blockSize));
+        start = (start + blockSize) % (sourceFrames - blockSize);
+    }
+
+    double integrated = 0.0;
+    ebur128_loudness_global (meter, &integrated);
+    benchmark::DoNotOptimize (integrated);
+    ebur128_destroy (&meter);
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+BENCHMARK (core)->Arg (2)->Arg (6)->Arg (12)->Arg (24)->Unit (benchmark::kMicrosecond);
+BENCHMARK (libebur128)->Arg (2)->Arg (6)->Arg (12)->Arg (24)->Unit (benchmark::kMicrosecond);
+
+// The console report, then the core beside libebur128 per channel count.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+        {
+            const auto plain = run.run_type == Run::RT_Iteration;
+            const auto median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (plain || median))
+                cpuMicroseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf ("\nLoudness and true peak, CPU time per channel and sample frame (%d-frame blocks):\n", blockSize);
+        std::printf ("%9s %12s %16s %10s\n", "channels", "core ns", "libebur128 ns", "speed-up");
+        for (const auto channels : channelCounts)
+        {
+            const auto ours = perChannelFrame ("core", channels);
+            const auto reference = perChannelFrame ("libebur128", channels);
+            if (ours > 0.0 && reference > 0.0)
+                std::printf ("%9d %12.2f %16.2f %9.2fx\n", channels, ours, reference, reference / ours);
+        }
+    }
+
+private:
+    double perChannelFrame (const std::string& name, int channels) const
+    {
+        const auto found = cpuMicroseconds.find (name + "/" + std::to_string (channels));
+        return found == cpuMicroseconds.end() ? 0.0 : 1.0e3 * found->second / (blockSize * channels);
+    }
+
+    std::map<std::string, double> cpuMicroseconds;
+};
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Medians of repetitions in random order hold best on a shared machine.
+    std::vector<char*> arguments{ argv[0] };
+    std::string defaults[] = { "--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                               "--benchmark_display_aggregates_only=true" };
+    for (auto& flag : defaults)
+        arguments.push_back (flag.data());
+    arguments.insert (arguments.end(), argv + 1, argv + argc);
+    auto count = static_cast<int> (arguments.size());
+    benchmark::Initialize (&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments (count, arguments.data()))
+        return 1;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
