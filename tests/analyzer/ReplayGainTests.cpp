@@ -55,10 +55,10 @@ TEST (ReplayGainValues, FieldsPerFamilyTrackThenAlbum)
     EXPECT_EQ (flac[3].value, "1.023293");
 
     // Opus: its own fields, relative to -23 LUFS, and no peak.
-    const auto opus = gainTagFields (TagFamily::opus, track, album);
-    EXPECT_EQ (keysOf (opus), (std::vector<std::string>{ "R128_TRACK_GAIN", "R128_ALBUM_GAIN" }));
-    EXPECT_EQ (opus[0].value, "-2304");
-    EXPECT_EQ (opus[1].value, "-1792");
+    const auto opusFields = gainTagFields (TagFamily::opus, track, album);
+    EXPECT_EQ (keysOf (opusFields), (std::vector<std::string>{ "R128_TRACK_GAIN", "R128_ALBUM_GAIN" }));
+    EXPECT_EQ (opusFields[0].value, "-2304");
+    EXPECT_EQ (opusFields[1].value, "-1792");
 
     for (const auto family : { TagFamily::oggVorbis, TagFamily::mp3, TagFamily::mp4 })
         EXPECT_EQ (keysOf (gainTagFields (family, track, std::nullopt)),
