@@ -211,6 +211,129 @@ TEST (BextWriteOnRealFile, SamplesUnchangedAndTheChunkFoundByAnotherReader)
     EXPECT_TRUE (reader->metadataValues.containsKey (juce::WavAudioFormat::bwavTimeReference));
 }
 
+// ------------------------------------------------------------------ where the chunk goes
+
+struct PlacementCase
+{
+    const char* name;
+    std::vector<TestChunk> chunks;
+    BextPlacement placement;
+    std::vector<TestChunk> after; // with bext fields as written
+};
+
+void PrintTo (const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+// A new chunk's payload: zeros, version 2 and the figures.
+std::string newBextPayload (std::size_t size)
+{
+    std::string payload (size, '\0');
+    payload.replace (346, 2, littleEndian (2, 2));
+    payload.replace (412, 10, storedFigures (newFigures));
+    return payload;
+}
+
+std::string withNewFigures (std::string payload)
+{
+    payload.replace (346, 2, littleEndian (2, 2));
+    payload.replace (412, 10, storedFigures (newFigures));
+    return payload;
+}
+
+const TestChunk placementFormat = pcmFormat (2, 48000);
+const TestChunk placementData = pcmData (480, 2);
+const TestChunk shortV0{ "bext", bextPayload (0, "").substr (0, 400) };
+
+const PlacementCase placementCases[] = {
+    { "FullSizeChunkInPlace",
+      { placementFormat, codingHistoryV1, placementData },
+      BextPlacement::inPlace,
+      { placementFormat, { "bext", withNewFigures (codingHistoryV1.payload) }, placementData } },
+    { "JunkOfExactlyTheSize",
+      { placementFormat, { "JUNK", std::string (602, 'j') }, placementData },
+      BextPlacement::inPadding,
+      { placementFormat, { "bext", newBextPayload (602) }, placementData } },
+    // The rest stays padding, its bytes where they were.
+    { "LargerJunkLeavesTheRest",
+      { placementFormat, infoList, { "JUNK", std::string (2000, 'j') }, placementData },
+      BextPlacement::inPadding,
+      { placementFormat,
+        infoList,
+        { "bext", newBextPayload (602) },
+        { "JUNK", std::string (1390, 'j') },
+        placementData } },
+    // Too little left for a chunk header: the chunk takes it all as zeros.
+    { "JunkAlmostTheSizeTakenWhole",
+      { placementFormat, { "JUNK", std::string (606, 'j') }, placementData },
+      BextPlacement::inPadding,
+      { placementFormat, { "bext", newBextPayload (606) }, placementData } },
+    { "FillerBeforeTheFormat",
+      { { "FLLR", std::string (4096, 'f') }, placementFormat, placementData },
+      BextPlacement::inPadding,
+      { { "bext", newBextPayload (602) }, { "FLLR", std::string (3486, 'f') }, placementFormat, placementData } },
+    { "PaddingTooSmall",
+      { placementFormat, { "PAD ", std::string (100, 'p') }, placementData },
+      BextPlacement::rewritten,
+      { placementFormat, { "PAD ", std::string (100, 'p') }, { "bext", newBextPayload (602) }, placementData } },
+    { "PaddingOnlyAfterTheAudio",
+      { placementFormat, placementData, { "JUNK", std::string (4096, 'j') } },
+      BextPlacement::rewritten,
+      { placementFormat, { "bext", newBextPayload (602) }, placementData, { "JUNK", std::string (4096, 'j') } } },
+    { "ChunkTooShortForTheFields",
+      { placementFormat, shortV0, placementData },
+      BextPlacement::rewritten,
+      { placementFormat, { "bext", withNewFigures (shortV0.payload + std::string (202, '\0')) }, placementData } },
+};
+
+class BextPlacing : public ::testing::TestWithParam<PlacementCase>
+{
+protected:
+    vorlund::test::TemporaryFolder folder;
+};
+
+// In place wherever there is room, so that the file stays the same file
+// (its inode, and so its hard links and attributes) and no audio byte is
+// copied; a rewrite only where there is none.
+TEST_P (BextPlacing, InPlaceWhereThereIsRoomAndEveryOtherByteKept)
+{
+    const auto& c = GetParam();
+    const auto file = folder.path().getChildFile ("take.wav");
+    saveBytes (file, riffFile (c.chunks));
+    struct stat before
+    {
+    };
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &before), 0);
+
+    juce::String whyNot;
+    const auto planned = writeBextLoudness (file, newFigures, true, whyNot);
+    ASSERT_TRUE (planned.has_value()) << whyNot;
+    EXPECT_EQ (planned->placement, c.placement);
+    const auto written = writeBextLoudness (file, newFigures, false, whyNot);
+    ASSERT_TRUE (written.has_value()) << whyNot;
+    EXPECT_EQ (written->placement, c.placement);
+
+    const auto bytes = loadBytes (file);
+    const auto after = splitRiff (bytes);
+    EXPECT_TRUE (after.sizeMatches);
+    EXPECT_TRUE (after.chunks == c.after);
+    struct stat now
+    {
+    };
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &now), 0);
+    EXPECT_EQ (now.st_ino == before.st_ino, c.placement != BextPlacement::rewritten);
+    if (c.placement != BextPlacement::rewritten)
+    {
+        EXPECT_EQ (bytes.size(), static_cast<std::size_t> (before.st_size));
+    }
+
+    const auto claims = readBextClaims (file, whyNot);
+    ASSERT_TRUE (claims.has_value()) << whyNot;
+    EXPECT_EQ (claims->values, newFigures);
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Layouts, BextPlacing, ::testing::ValuesIn (placementCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
 // ------------------------------------------------------------------ refusals
 
 std::string rf64File()
@@ -305,6 +428,26 @@ TEST (AtomicReplacement, UntilCommittedTheOriginalStaysAndNoTemporaryIsLeft)
     EXPECT_EQ (
         folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
         1);
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+// A program still appending to the file would go on writing into the old
+// one once the new one took its name: the rename is refused instead.
+TEST (AtomicReplacement, AnOriginalThatChangesBeforeTheCommitIsKept)
+{
+    vorlund::test::TemporaryFolder folder;
+    const auto file = folder.path().getChildFile ("a.wav");
+    file.replaceWithText ("old contents");
+    juce::String whyNot;
+    auto replacement = AtomicReplacement::begin (file, whyNot);
+    ASSERT_NE (replacement, nullptr) << whyNot;
+    ASSERT_TRUE (replacement->copyFromOriginal (0, 12, whyNot)) << whyNot;
+    ASSERT_TRUE (file.appendText (" and more"));
+
+    EXPECT_FALSE (replacement->commit (whyNot));
+    EXPECT_EQ (whyNot, "changed while it was being written (still being written?); nothing written");
+    replacement.reset();
+    EXPECT_EQ (file.loadFileAsString(), "old contents and more");
     EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 

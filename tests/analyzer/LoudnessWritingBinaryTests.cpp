@@ -66,7 +66,7 @@ TEST_F (LoudnessWriting, WriteBextThenCheckItTheOtherChunksUntouched)
     const auto written = runMeterBinary ({ "--write-bext", "--no-progress", pathOf (wav) });
     EXPECT_EQ (written.exitCode, 0) << written.err;
     EXPECT_THAT (written.out, HasSubstr ("\nWritten\n  " + pathOf (wav)
-                                         + ": bext chunk added (version 2)\n"
+                                         + ": bext chunk added (version 2), the file rewritten\n"
                                            "    LoudnessValue          -23.00 LUFS\n"));
     EXPECT_THAT (written.out, HasSubstr ("    MaxTruePeakLevel       -23.00 dBTP\n"));
     EXPECT_EQ (chunksBesidesBext (wav), chunksBefore);
@@ -115,7 +115,8 @@ TEST_F (LoudnessWriting, DryRunPrintsWhatWouldBeWrittenAndChangesNothing)
         { "--write-bext", "--tag", "replaygain", "--dry-run", pathOf (wav), pathOf (song), pathOf (blip) });
     EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
     EXPECT_THAT (outcome.out, HasSubstr ("\nWould write (dry run: no file is changed)\n  " + pathOf (wav)
-                                         + ": bext chunk added (version 2)\n    LoudnessValue          -23.00 LUFS\n"));
+                                         + ": bext chunk added (version 2), the file rewritten\n    LoudnessValue  "
+                                           "        -23.00 LUFS\n"));
     EXPECT_THAT (outcome.out, HasSubstr ("  " + pathOf (song)
                                          + ": FLAC tags\n    REPLAYGAIN_TRACK_GAIN  -2.00 dB\n"
                                            "    REPLAYGAIN_TRACK_PEAK  0.158"));

@@ -97,17 +97,17 @@ std::vector<std::string> hiddenFilesIn (const juce::File& folder)
 
 // What identifies a file's bytes and the file itself: a rename over it gives
 // another inode.
-struct FileIdentity
+struct FileContents
 {
     std::uint64_t size = 0;
     std::size_t hash = 0; // of its bytes, megabyte by megabyte
     ino_t inode = 0;
-    bool operator== (const FileIdentity&) const = default;
+    bool operator== (const FileContents&) const = default;
 };
 
-FileIdentity identityOf (const juce::File& file)
+FileContents contentsOf (const juce::File& file)
 {
-    FileIdentity identity;
+    FileContents identity;
     const int fd = open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     struct stat status
     {
@@ -247,7 +247,7 @@ TEST_F (SignalWhileWriting, TheTemporaryOfARewriteIsRemovedAndTheOriginalKept)
         {
             const auto file = c.bext ? wavWithLargeTrailingChunk (static_cast<std::uint32_t> (scale) * (256u << 20))
                                      : flacWithLargePadding (16 * scale);
-            const auto before = identityOf (file);
+            const auto before = contentsOf (file);
             const std::vector<std::string> arguments =
                 c.bext ? std::vector<std::string>{ "--write-bext", "--no-progress", pathOf (file) }
                        : std::vector<std::string>{ "--tag", "replaygain", "--no-progress", pathOf (file) };
@@ -257,7 +257,7 @@ TEST_F (SignalWhileWriting, TheTemporaryOfARewriteIsRemovedAndTheOriginalKept)
             if (caught)
             {
                 EXPECT_EQ (outcome.exitCode, 128 + c.signal) << outcome.err;
-                EXPECT_EQ (identityOf (file), before);
+                EXPECT_EQ (contentsOf (file), before);
             }
             EXPECT_THAT (hiddenFilesIn (folder.path()), IsEmpty());
             file.deleteFile();

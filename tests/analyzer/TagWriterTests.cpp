@@ -112,7 +112,7 @@ TEST_P (TagWriting, TagsReadBackByTagLibAndFfprobeWithTheAudioUntouched)
                                         std::pair{ LoudnessFigures{ -20.25, -3.0 }, LoudnessFigures{ -19.0, -1.0 } } })
     {
         const auto fields = gainTagFields (format.family, track, album);
-        ASSERT_TRUE (writeTagFields (file, format.family, fields, whyNot)) << whyNot;
+        ASSERT_TRUE (writeTagFields (file, format.family, { fields, {} }, whyNot)) << whyNot;
 
         const auto probed = ffprobeTags (file);
         for (const auto& field : fields)
@@ -137,8 +137,8 @@ TEST (TagWritingMp3, OneFramePerNameInTheTagsOwnVersion)
     test::TemporaryFolder folder;
     const auto file = encode (folder.path(), tagFormatCases[3]);
     juce::String whyNot;
-    ASSERT_TRUE (
-        writeTagFields (file, TagFamily::mp3, gainTagFields (TagFamily::mp3, { -14.0, -0.5 }, std::nullopt), whyNot))
+    ASSERT_TRUE (writeTagFields (file, TagFamily::mp3,
+                                 { gainTagFields (TagFamily::mp3, { -14.0, -0.5 }, std::nullopt), {} }, whyNot))
         << whyNot;
 
     TagLib::MPEG::File mp3 (file.getFullPathName().toRawUTF8());
@@ -158,7 +158,8 @@ TEST (TagWritingFlac, MetaflacReadsTheComments)
     const auto file = encode (folder.path(), tagFormatCases[0]);
     juce::String whyNot;
     ASSERT_TRUE (writeTagFields (
-        file, TagFamily::flac, gainTagFields (TagFamily::flac, { -14.0, -0.5 }, LoudnessFigures{ -16.0, 0.2 }), whyNot))
+        file, TagFamily::flac, { gainTagFields (TagFamily::flac, { -14.0, -0.5 }, LoudnessFigures{ -16.0, 0.2 }), {} },
+        whyNot))
         << whyNot;
     const auto outcome = test::runProcess (metaflac, { "--export-tags-to=-", file.getFullPathName().toStdString() });
     EXPECT_EQ (outcome.exitCode, 0) << outcome.err;

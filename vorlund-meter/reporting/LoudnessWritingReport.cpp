@@ -44,13 +44,40 @@ juce::String chunkStatus (const BextCheck& check)
     return juce::String ("version ") + juce::String (check.version) + ": " + (check.passed ? "pass" : "fail");
 }
 
+juce::String bextPlacement (BextPlacement placement)
+{
+    switch (placement)
+    {
+        case BextPlacement::inPlace:
+            return "in place";
+        case BextPlacement::inPadding:
+            return "in place of padding";
+        case BextPlacement::rewritten:
+            return "the file rewritten";
+    }
+    return {};
+}
+
 juce::String bextAction (const BextWrite& bext)
 {
+    juce::String action;
     if (bext.addsChunk)
-        return "bext chunk added (version 2)";
-    if (bext.previousVersion < bextLoudnessVersion)
-        return "bext chunk raised from version " + juce::String (bext.previousVersion) + " to 2";
-    return "bext chunk updated (version " + juce::String (bext.previousVersion) + ")";
+        action = "bext chunk added (version 2)";
+    else if (bext.previousVersion < bextLoudnessVersion)
+        action = "bext chunk raised from version " + juce::String (bext.previousVersion) + " to 2";
+    else
+        action = "bext chunk updated (version " + juce::String (bext.previousVersion) + ")";
+    return action + ", " + bextPlacement (bext.placement);
+}
+
+const char* const noGain = "no integrated loudness (silent, or under 0.4 s)";
+
+juce::String jsonStrings (const juce::StringArray& texts)
+{
+    juce::StringArray quoted;
+    for (const auto& text : texts)
+        quoted.add (jsonString (text));
+    return "[" + quoted.joinIntoString (", ") + "]";
 }
 
 juce::String storedText (std::int16_t stored, const BextFieldInfo& info)
@@ -117,16 +144,20 @@ juce::String formatWrittenSection (const std::vector<ReportEntry>& entries, bool
         }
         if (written.tagFamily.has_value())
         {
-            if (written.tags.empty())
+            if (written.tags.empty() && written.removedTags.empty())
             {
-                text << "  " << entry.name
-                     << ": nothing written: no integrated loudness (silent, or under 0.4 s), so no gain\n";
+                text << "  " << entry.name << ": nothing written: " << noGain << ", so no gain\n";
                 continue;
             }
             text << "  " << entry.name << ": " << tagFamilyName (*written.tagFamily) << " tags" << monoNote << "\n";
             for (const auto& tag : written.tags)
                 text << "    " << tag.key.paddedRight (' ', 22) << " " << tag.value << "\n";
+            // A gain from an earlier measurement would be applied to audio it was not measured on.
+            for (const auto& key : written.removedTags)
+                text << "    " << key.paddedRight (' ', 22) << " removed: " << noGain << "\n";
         }
+        for (const auto& lost : written.notKept)
+            text << "    " << juce::String ("Not kept").paddedRight (' ', 22) << " " << lost << "\n";
     }
     if (text.isEmpty())
         return {};
@@ -145,7 +176,10 @@ juce::String formatWrittenJson (const LoudnessWrite& written)
         const auto& bext = *written.bext;
         out << ", \"bext\": { \"chunkAdded\": " << jsonBool (bext.addsChunk) << ", \"previousVersion\": "
             << (bext.addsChunk ? juce::String ("null") : juce::String (bext.previousVersion))
-            << ", \"version\": " << juce::jmax (bext.previousVersion, bextLoudnessVersion);
+            << ", \"version\": " << juce::jmax (bext.previousVersion, bextLoudnessVersion) << ", \"placement\": "
+            << jsonString (bext.placement == BextPlacement::inPlace     ? "inPlace"
+                           : bext.placement == BextPlacement::inPadding ? "padding"
+                                                                        : "rewritten");
         const auto fields = bextLoudnessFields();
         for (std::size_t i = 0; i < bextFieldCount; ++i)
             out << ", " << jsonString (fields[i].name) << ": "
@@ -158,8 +192,13 @@ juce::String formatWrittenJson (const LoudnessWrite& written)
         for (const auto& tag : written.tags)
             tags.add (jsonString (tag.key) + ": " + jsonString (tag.value));
         out << ", \"tags\": { \"format\": " << jsonString (tagFamilyName (*written.tagFamily)) << ", \"fields\": { "
-            << tags.joinIntoString (", ") << " } }";
+            << tags.joinIntoString (", ") << " }, \"removed\": "
+            << jsonStrings (
+                   juce::StringArray (written.removedTags.data(), static_cast<int> (written.removedTags.size())))
+            << " }";
     }
+    if (!written.notKept.isEmpty())
+        out << ", \"notKept\": " << jsonStrings (written.notKept);
     return out + " }";
 }
 

@@ -47,6 +47,9 @@ struct ReportEntry
     std::optional<LoudnessWrite> written;    // --write-bext, --tag; with an error when nothing was written
     std::optional<SourceStream> stream = {}; // the stream measured, for files read through FFmpeg
     std::vector<juce::String> notes = {};    // how the file was read, where that needs saying (AudioSource::notes)
+
+    // The file as it was just before it was read: a writer refuses it if it changed since.
+    std::optional<FileIdentity> measuredFile = {};
 };
 
 // The stream as the reports name it, after ffmpeg's stream specifiers:

@@ -30,9 +30,9 @@ bool writeLoudnessIntoFiles (std::vector<ReportEntry>& entries, const std::optio
     {
         if (isDemo (entry) || !entry.result.has_value())
             continue;
-        entry.written = isStandardInput (entry)
-                            ? LoudnessWrite{ {}, {}, {}, noFileBehindStandardInput, options.dryRun }
-                            : writeLoudness (fileNamed (entry.name), *entry.result, albumFigures, request);
+        entry.written = isStandardInput (entry) ? LoudnessWrite{ {}, {}, {}, noFileBehindStandardInput, options.dryRun }
+                                                : writeLoudness (fileNamed (entry.name), *entry.result, albumFigures,
+                                                                 request, entry.measuredFile);
         if (entry.written->error.isNotEmpty())
         {
             allWritten = false;

@@ -33,6 +33,10 @@ ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& 
     if (argument.error.isNotEmpty())
         return entry;
 
+    // Before it is read, so that a writer can tell whether it changed since.
+    if (name != standardInputName)
+        entry.measuredFile = identifyFile (fileNamed (name));
+
     juce::String whyNot;
     auto source = openAudioSource (name, options.audioStream, standardInput, whyNot, options.audioStreams);
     if (source == nullptr)

@@ -1,6 +1,8 @@
 #include "tagging/AtomicReplacement.h"
 
 #include "files/TemporaryFiles.h"
+#include "tagging/ExtendedAttributes.h"
+#include "tagging/WriteChecks.h"
 
 #include <cerrno>
 #include <cstring>
@@ -37,7 +39,8 @@ AtomicReplacement::AtomicReplacement (juce::File originalFile, juce::File tempor
 {
 }
 
-std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& file, juce::String& whyNot)
+std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& file, juce::String& whyNot,
+                                                             const std::optional<FileIdentity>& expected)
 {
     // Through a symbolic link to the file itself, so that the link survives.
     const auto original = file.isSymbolicLink() ? file.getLinkedTarget() : file;
@@ -52,6 +55,13 @@ std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& f
         whyNot = "cannot be opened: " + systemError();
         if (source >= 0)
             ::close (source);
+        return nullptr;
+    }
+    const auto begun = identityOf (status);
+    if ((expected.has_value() && !begun.isUnchangedSince (*expected)) || begun.links > 1)
+    {
+        whyNot = begun.links > 1 ? whyNotRewriteLinkedFile (begun) : changedSinceMeasured;
+        ::close (source);
         return nullptr;
     }
 
@@ -70,6 +80,7 @@ std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& f
 
     std::unique_ptr<AtomicReplacement> replacement (
         new AtomicReplacement (original, juce::File (juce::String::fromUTF8 (pattern.c_str())), source, fd));
+    replacement->begun = begun;
 
     // The new file takes the place of the old one, so it takes its access too.
     if (::fchmod (fd, status.st_mode & 07777) != 0)
@@ -78,11 +89,22 @@ std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& f
         return nullptr;
     }
     // Only the superuser may give a file away; anyone else already owns both.
-    if (::fchown (fd, status.st_uid, status.st_gid) != 0 && errno != EPERM)
+    if (::fchown (fd, status.st_uid, status.st_gid) != 0)
     {
-        whyNot = "cannot give the new file the owner of the old one: " + systemError();
-        return nullptr;
+        if (errno != EPERM)
+        {
+            whyNot = "cannot give the new file the owner of the old one: " + systemError();
+            return nullptr;
+        }
+        struct stat made
+        {
+        };
+        if (::fstat (fd, &made) == 0 && (made.st_uid != status.st_uid || made.st_gid != status.st_gid))
+            replacement->lost.add ("its owner (user " + juce::String (status.st_uid) + ", group "
+                                   + juce::String (status.st_gid) + "): " + systemError());
     }
+    // After the owner and the mode, which setting an ACL would otherwise see changed.
+    replacement->lost.addArray (copyExtendedAttributes (source, fd));
     return replacement;
 }
 
@@ -154,6 +176,17 @@ bool AtomicReplacement::copyFromOriginal (std::uint64_t from, std::uint64_t leng
     return true;
 }
 
+bool AtomicReplacement::originalUnchanged (juce::String& whyNot) const
+{
+    // The open file, and the name that is about to be replaced, are both still the one read.
+    const auto now = identifyOpenFile (source);
+    const auto named = identifyFile (original);
+    if (now.has_value() && now->isUnchangedSince (begun) && named.has_value() && named->isSameFileAs (begun))
+        return true;
+    whyNot = "changed while it was being written (still being written?); nothing written";
+    return false;
+}
+
 bool AtomicReplacement::commit (juce::String& whyNot)
 {
     if (::fsync (fd) != 0)
@@ -168,6 +201,9 @@ bool AtomicReplacement::commit (juce::String& whyNot)
         whyNot = "cannot write the new file: " + systemError();
         return false;
     }
+    // As late as can be: the copy and the flush take time for a long file.
+    if (!originalUnchanged (whyNot))
+        return false;
     if (::rename (temporary.getFullPathName().toRawUTF8(), original.getFullPathName().toRawUTF8()) != 0)
     {
         whyNot = "cannot put the new file in place: " + systemError();

@@ -1,7 +1,9 @@
 #include "tagging/BextWriter.h"
 
 #include "tagging/AtomicReplacement.h"
+#include "tagging/InPlaceEdit.h"
 #include "tagging/RiffChunks.h"
+#include "tagging/WriteChecks.h"
 
 #include <array>
 #include <cstring>
@@ -12,6 +14,9 @@ namespace vorlund::analyzer
 
 namespace
 {
+constexpr std::uint64_t chunkHeaderSize = 8;
+constexpr std::uint64_t newChunkSize = chunkHeaderSize + bextPayloadMinimumSize;
+
 std::uint64_t paddedSize (std::uint64_t size) { return size + (size & 1u); }
 
 bool readPayload (const juce::File& file, const RiffChunk& chunk, juce::MemoryBlock& payload)
@@ -21,11 +26,75 @@ bool readPayload (const juce::File& file, const RiffChunk& chunk, juce::MemoryBl
     return !in.failedToOpen() && in.setPosition (static_cast<juce::int64> (chunk.payloadOffset()))
            && in.read (payload.getData(), size) == size;
 }
+
+std::array<unsigned char, 8> chunkHeader (const char* id, std::uint64_t size)
+{
+    std::array<unsigned char, 8> header{};
+    std::memcpy (header.data(), id, 4);
+    writeLittleEndian32 (header.data() + 4, static_cast<std::uint32_t> (size));
+    return header;
+}
+
+// The first padding chunk before the audio with room for a bext chunk:
+// programs reserve these for metadata to be added later.
+const RiffChunk* paddingWithRoom (const RiffLayout& layout, const RiffChunk& data)
+{
+    for (const auto& chunk : layout.chunks)
+    {
+        if (chunk.headerOffset >= data.headerOffset)
+            break;
+        const bool padding = chunk.id == "JUNK" || chunk.id == "PAD " || chunk.id == "FLLR";
+        if (padding && chunk.paddedEnd() <= layout.fileSize && chunk.paddedEnd() - chunk.headerOffset >= newChunkSize)
+            return &chunk;
+    }
+    return nullptr;
+}
+
+// The fields (and the version, when it changes) are contiguous: one write.
+bool updateInPlace (const juce::File& file, const FileIdentity& identity, const RiffChunk& chunk,
+                    const juce::MemoryBlock& payload, bool raisesVersion, juce::String& whyNot)
+{
+    const auto fields = bextLoudnessFields();
+    const auto from = raisesVersion ? bextVersionOffset : fields.front().offset;
+    const auto to = fields.back().offset + 2;
+    auto edit = InPlaceEdit::open (file, identity, whyNot);
+    return edit != nullptr
+           && edit->write (chunk.payloadOffset() + from, static_cast<const char*> (payload.getData()) + from, to - from,
+                           whyNot)
+           && edit->finish (whyNot);
+}
+
+// The new chunk's payload (and the smaller padding chunk after it) go into
+// the padding's payload first, which no reader looks at; the file becomes
+// one with a bext chunk only when the 8-byte header is written over the
+// padding's. The file is whole at every step.
+bool fillPadding (const juce::File& file, const FileIdentity& identity, const RiffChunk& padding,
+                  juce::MemoryBlock payload, juce::String& whyNot)
+{
+    const auto room = padding.paddedEnd() - padding.headerOffset;
+    const auto leftOver = room - newChunkSize;
+    if (leftOver < chunkHeaderSize)
+        payload.setSize (static_cast<std::size_t> (room - chunkHeaderSize), true); // zeros after the coding history
+    else
+    {
+        const auto rest = chunkHeader (padding.id.c_str(), leftOver - chunkHeaderSize);
+        payload.append (rest.data(), rest.size());
+    }
+    const auto header =
+        chunkHeader ("bext", leftOver < chunkHeaderSize ? room - chunkHeaderSize : bextPayloadMinimumSize);
+
+    auto edit = InPlaceEdit::open (file, identity, whyNot);
+    return edit != nullptr && edit->write (padding.payloadOffset(), payload.getData(), payload.getSize(), whyNot)
+           && edit->write (padding.headerOffset, header.data(), header.size(), whyNot) && edit->finish (whyNot);
+}
 } // namespace
 
 std::optional<BextWrite> writeBextLoudness (const juce::File& file, const BextLoudness& values, bool dryRun,
-                                            juce::String& whyNot)
+                                            juce::String& whyNot, const std::optional<FileIdentity>& measured)
 {
+    const auto identity = checkFileToWrite (file, measured, whyNot);
+    if (!identity.has_value())
+        return std::nullopt;
     const auto layout = readRiffLayout (file, whyNot);
     if (!layout.has_value())
         return std::nullopt;
@@ -74,44 +143,73 @@ std::optional<BextWrite> writeBextLoudness (const juce::File& file, const BextLo
     {
         write.addsChunk = true;
     }
-    if (write.previousVersion < bextLoudnessVersion)
+    const bool raisesVersion = write.previousVersion < bextLoudnessVersion;
+    if (raisesVersion)
         storeBextVersion (payload, bextLoudnessVersion);
     storeBextLoudness (payload, values);
 
-    // The chunk, with its pad byte when its size is odd.
-    const auto newChunkSize = 8 + paddedSize (payload.getSize());
-    const auto formSize = layout->formSize + newChunkSize - (replacedTo - replacedFrom);
-    if (formSize > std::numeric_limits<std::uint32_t>::max())
+    const auto* padding = existing == nullptr ? paddingWithRoom (*layout, *data) : nullptr;
+    write.placement = existing != nullptr && existing->size >= bextPayloadMinimumSize ? BextPlacement::inPlace
+                      : padding != nullptr                                            ? BextPlacement::inPadding
+                                                                                      : BextPlacement::rewritten;
+
+    if (write.placement == BextPlacement::rewritten)
     {
-        whyNot = "the bext chunk would take the file past the 4 GiB a RIFF WAV file can hold";
-        return std::nullopt;
+        // The chunk, with its pad byte when its size is odd.
+        const auto formSize =
+            layout->formSize + chunkHeaderSize + paddedSize (payload.getSize()) - (replacedTo - replacedFrom);
+        if (formSize > std::numeric_limits<std::uint32_t>::max())
+        {
+            whyNot = "the bext chunk would take the file past the 4 GiB a RIFF WAV file can hold";
+            return std::nullopt;
+        }
+        if (identity->links > 1)
+        {
+            whyNot = whyNotRewriteLinkedFile (*identity);
+            return std::nullopt;
+        }
     }
     if (dryRun)
         return write;
 
-    auto replacement = AtomicReplacement::begin (file, whyNot);
+    switch (write.placement)
+    {
+        case BextPlacement::inPlace:
+            if (!updateInPlace (file, *identity, *existing, payload, raisesVersion, whyNot))
+                return std::nullopt;
+            return write;
+        case BextPlacement::inPadding:
+            if (!fillPadding (file, *identity, *padding, payload, whyNot))
+                return std::nullopt;
+            return write;
+        case BextPlacement::rewritten:
+            break;
+    }
+
+    auto replacement = AtomicReplacement::begin (file, whyNot, *identity);
     if (replacement == nullptr)
         return std::nullopt;
 
+    const auto formSize =
+        layout->formSize + chunkHeaderSize + paddedSize (payload.getSize()) - (replacedTo - replacedFrom);
     std::array<unsigned char, 12> formHeader{};
     std::memcpy (formHeader.data(), "RIFF", 4);
     writeLittleEndian32 (formHeader.data() + 4, static_cast<std::uint32_t> (formSize));
     std::memcpy (formHeader.data() + 8, "WAVE", 4);
 
-    std::array<unsigned char, 8> chunkHeader{};
-    std::memcpy (chunkHeader.data(), "bext", 4);
-    writeLittleEndian32 (chunkHeader.data() + 4, static_cast<std::uint32_t> (payload.getSize()));
+    const auto header = chunkHeader ("bext", payload.getSize());
     const unsigned char pad = 0;
 
     const bool written = replacement->write (formHeader.data(), formHeader.size(), whyNot)
                          && replacement->copyFromOriginal (12, replacedFrom - 12, whyNot)
-                         && replacement->write (chunkHeader.data(), chunkHeader.size(), whyNot)
+                         && replacement->write (header.data(), header.size(), whyNot)
                          && replacement->write (payload.getData(), payload.getSize(), whyNot)
                          && ((payload.getSize() & 1u) == 0 || replacement->write (&pad, 1, whyNot))
                          && replacement->copyFromOriginal (replacedTo, layout->fileSize - replacedTo, whyNot)
                          && replacement->commit (whyNot);
     if (!written)
         return std::nullopt;
+    write.notKept = replacement->notKept();
     return write;
 }
 

@@ -23,7 +23,8 @@ bool isWaveFile (const juce::File& file)
 } // namespace
 
 LoudnessWrite writeLoudness (const juce::File& file, const AnalysisResult& measured,
-                             const std::optional<LoudnessFigures>& album, const LoudnessWriteRequest& request)
+                             const std::optional<LoudnessFigures>& album, const LoudnessWriteRequest& request,
+                             const std::optional<FileIdentity>& measuredAs)
 {
     LoudnessWrite write;
     write.dryRun = request.dryRun;
@@ -31,7 +32,9 @@ LoudnessWrite writeLoudness (const juce::File& file, const AnalysisResult& measu
 
     if (wave && request.bext)
     {
-        write.bext = writeBextLoudness (file, bextLoudnessFor (measured), request.dryRun, write.error);
+        write.bext = writeBextLoudness (file, bextLoudnessFor (measured), request.dryRun, write.error, measuredAs);
+        if (write.bext.has_value())
+            write.notKept = write.bext->notKept;
         return write;
     }
     if (wave)
@@ -50,8 +53,18 @@ LoudnessWrite writeLoudness (const juce::File& file, const AnalysisResult& measu
     const auto family = detectTagFamily (file, write.error);
     if (!family.has_value())
         return write;
-    write.tags = gainTagFields (*family, { measured.integratedLufs, measured.maxTruePeakDbtp }, album);
-    if (!write.tags.empty() && !request.dryRun && !writeTagFields (file, *family, write.tags, write.error))
+    const LoudnessFigures track{ measured.integratedLufs, measured.maxTruePeakDbtp };
+    write.tags = gainTagFields (*family, track, album);
+    for (const auto& key : gainTagsWithoutValue (*family, track, album))
+        if (readTagField (file, *family, key).isNotEmpty())
+            write.removedTags.push_back (key);
+
+    // A file with nothing to change is left alone, checks and all.
+    const bool changes = !write.tags.empty() || !write.removedTags.empty();
+    if (changes && request.dryRun && !canRewriteWithTags (file, measuredAs, write.error))
+        return write;
+    if (changes && !request.dryRun
+        && !writeTagFields (file, *family, { write.tags, write.removedTags }, write.error, measuredAs, &write.notKept))
         return write;
     write.tagFamily = family;
     return write;

@@ -19,6 +19,8 @@ juce::String tagFamilyName (TagFamily family)
             return "Opus";
         case TagFamily::mp3:
             return "MP3";
+        case TagFamily::adtsAac:
+            return "AAC (ADTS)";
         case TagFamily::mp4:
             return "M4A";
     }
@@ -67,6 +69,29 @@ std::vector<TagField> gainTagFields (TagFamily family, const LoudnessFigures& tr
     if (album.has_value())
         add ("ALBUM", *album);
     return fields;
+}
+
+std::vector<juce::String> gainTagsWithoutValue (TagFamily family, const LoudnessFigures& track,
+                                                const std::optional<LoudnessFigures>& album)
+{
+    std::vector<juce::String> keys;
+    const auto add = [&] (const char* scope, const LoudnessFigures& figures)
+    {
+        if (std::isfinite (figures.integratedLufs))
+            return;
+        const juce::String upperScope (scope);
+        if (family == TagFamily::opus)
+        {
+            keys.push_back ("R128_" + upperScope + "_GAIN");
+            return;
+        }
+        keys.push_back ("REPLAYGAIN_" + upperScope + "_GAIN");
+        keys.push_back ("REPLAYGAIN_" + upperScope + "_PEAK");
+    };
+    add ("TRACK", track);
+    if (album.has_value())
+        add ("ALBUM", *album);
+    return keys;
 }
 
 } // namespace vorlund::analyzer

@@ -24,10 +24,11 @@ enum class TagFamily
     oggVorbis,
     opus,
     mp3,
+    adtsAac, // a raw AAC stream that already carries an ID3v2 tag, kept in it as in MP3
     mp4
 };
 
-juce::String tagFamilyName (TagFamily family); // "FLAC", "Ogg Vorbis", "Opus", "MP3", "M4A"
+juce::String tagFamilyName (TagFamily family); // "FLAC", "Ogg Vorbis", "Opus", "MP3", "AAC (ADTS)", "M4A"
 
 // One tag, named as in Vorbis comments; the writer puts it where each
 // family keeps such a tag.
@@ -53,5 +54,11 @@ juce::String r128GainText (double integratedLufs);
 // programme (or album) has no gain, so its fields are left out.
 std::vector<TagField> gainTagFields (TagFamily family, const LoudnessFigures& track,
                                      const std::optional<LoudnessFigures>& album);
+
+// The fields of the scopes that have no gain (a silent track, or album when
+// given), which an earlier measurement may have left: players would apply
+// a gain that belongs to other audio, so they are removed.
+std::vector<juce::String> gainTagsWithoutValue (TagFamily family, const LoudnessFigures& track,
+                                                const std::optional<LoudnessFigures>& album);
 
 } // namespace vorlund::analyzer

@@ -1,6 +1,7 @@
 #include "tagging/TagWriter.h"
 
 #include "tagging/AtomicReplacement.h"
+#include "tagging/WriteChecks.h"
 
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
@@ -30,39 +31,59 @@ TagLib::FileName fileName (const juce::File& file) { return file.getFullPathName
 // The iTunes-style name: players look these up in lower case.
 TagLib::String mp4Key (const juce::String& key) { return tagString (freeformPrefix + key.toLowerCase()); }
 
-void setXiphFields (TagLib::Ogg::XiphComment& comment, const std::vector<TagField>& fields)
+void setXiphFields (TagLib::Ogg::XiphComment& comment, const TagChanges& changes)
 {
-    for (const auto& field : fields)
+    // Vorbis comment names are case-blind; TagLib keeps them in capitals.
+    for (const auto& key : changes.remove)
+        comment.removeFields (tagString (key.toUpperCase()));
+    for (const auto& field : changes.set)
         comment.addField (tagString (field.key), tagString (field.value), true);
 }
 
-void setId3Fields (TagLib::ID3v2::Tag& tag, const std::vector<TagField>& fields)
+TagLib::ID3v2::UserTextIdentificationFrame* userTextFrame (TagLib::ID3v2::Frame* frame, const TagLib::String& upperName)
 {
-    for (const auto& field : fields)
+    auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*> (frame);
+    return text != nullptr && text->description().upper() == upperName ? text : nullptr;
+}
+
+// One frame per name, whatever case an earlier tagger wrote it in.
+void removeId3Field (TagLib::ID3v2::Tag& tag, const juce::String& key)
+{
+    const auto name = tagString (key.toUpperCase());
+    for (auto* frame : TagLib::ID3v2::FrameList (tag.frameList ("TXXX")))
+        if (userTextFrame (frame, name) != nullptr)
+            tag.removeFrame (frame);
+}
+
+void setId3Fields (TagLib::ID3v2::Tag& tag, const TagChanges& changes)
+{
+    for (const auto& key : changes.remove)
+        removeId3Field (tag, key);
+    for (const auto& field : changes.set)
     {
-        // One frame per name, whatever case an earlier tagger wrote it in.
-        const auto description = tagString (field.key);
-        for (auto* frame : TagLib::ID3v2::FrameList (tag.frameList ("TXXX")))
-            if (auto* text = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*> (frame);
-                text != nullptr && text->description().upper() == description)
-                tag.removeFrame (frame);
+        removeId3Field (tag, field.key);
         auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame (TagLib::String::Latin1);
-        frame->setDescription (description);
+        frame->setDescription (tagString (field.key));
         frame->setText (tagString (field.value));
         tag.addFrame (frame);
     }
 }
 
-void setMp4Fields (TagLib::MP4::Tag& tag, const std::vector<TagField>& fields)
+void setMp4Fields (TagLib::MP4::Tag& tag, const TagChanges& changes)
 {
-    for (const auto& field : fields)
+    for (const auto& key : changes.remove)
+    {
+        tag.removeItem (tagString (freeformPrefix + key.toUpperCase()));
+        tag.removeItem (mp4Key (key));
+    }
+    for (const auto& field : changes.set)
     {
         tag.removeItem (tagString (freeformPrefix + field.key.toUpperCase()));
         tag.setItem (mp4Key (field.key), TagLib::MP4::Item (TagLib::StringList (tagString (field.value))));
     }
 }
 
-bool saveTags (const juce::File& file, TagFamily family, const std::vector<TagField>& fields)
+bool saveTags (const juce::File& file, TagFamily family, const TagChanges& fields)
 {
     switch (family)
     {
@@ -91,6 +112,7 @@ bool saveTags (const juce::File& file, TagFamily family, const std::vector<TagFi
             return opus.save();
         }
         case TagFamily::mp3:
+        case TagFamily::adtsAac:
         {
             TagLib::MPEG::File mp3 (fileName (file), false);
             if (!mp3.isValid())
@@ -118,6 +140,22 @@ bool startsWith (const std::array<char, 64>& head, std::size_t at, const char* m
 {
     return std::memcmp (head.data() + at, magic, std::strlen (magic)) == 0;
 }
+
+// Where the audio starts after an ID3v2 tag (its size is four 7-bit bytes,
+// and a footer adds 10), or 0 without one.
+std::uint64_t afterId3v2 (const std::array<char, 64>& head)
+{
+    if (!startsWith (head, 0, "ID3"))
+        return 0;
+    std::uint64_t size = 0;
+    for (std::size_t i = 6; i < 10; ++i)
+        size = size << 7 | (static_cast<unsigned char> (head[i]) & 0x7fu);
+    const bool footer = (static_cast<unsigned char> (head[5]) & 0x10u) != 0;
+    return 10 + size + (footer ? 10 : 0);
+}
+
+// An ADTS frame's sync word: twelve ones, then the version bit and a layer of 00.
+bool isAdtsSync (unsigned char first, unsigned char second) { return first == 0xff && (second & 0xf6u) == 0xf0u; }
 } // namespace
 
 std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& whyNot)
@@ -157,8 +195,25 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     // FLAC may follow an ID3v2 tag, as may MPEG audio.
     if ((startsWith (head, 0, "fLaC") || startsWith (head, 0, "ID3")) && TagLib::FLAC::File (path, false).isValid())
         return TagFamily::flac;
-    const bool frameSync =
-        static_cast<unsigned char> (head[0]) == 0xff && (static_cast<unsigned char> (head[1]) & 0xe0) == 0xe0;
+    const auto audioStart = afterId3v2 (head);
+    std::array<unsigned char, 2> sync{ static_cast<unsigned char> (head[0]), static_cast<unsigned char> (head[1]) };
+    if (audioStart > 0)
+    {
+        juce::FileInputStream in (file);
+        sync.fill (0);
+        if (!in.failedToOpen() && in.setPosition (static_cast<juce::int64> (audioStart)))
+            in.read (sync.data(), 2);
+    }
+    if (isAdtsSync (sync[0], sync[1]))
+    {
+        if (audioStart > 0 && TagLib::MPEG::File (path, false).isValid())
+            return TagFamily::adtsAac;
+        whyNot = "a raw AAC (ADTS) stream without an ID3v2 tag: one added in front would make it start with no "
+                 "AAC frame, which decoders that read raw AAC from its first byte take for damage; put it in an "
+                 "M4A file (ffmpeg -c copy) for ReplayGain tags";
+        return std::nullopt;
+    }
+    const bool frameSync = sync[0] == 0xff && (sync[1] & 0xe0) == 0xe0;
     if ((startsWith (head, 0, "ID3") || frameSync) && TagLib::MPEG::File (path, false).isValid())
         return TagFamily::mp3;
 
@@ -166,32 +221,58 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     return std::nullopt;
 }
 
-bool writeTagFields (const juce::File& file, TagFamily family, const std::vector<TagField>& fields,
-                     juce::String& whyNot)
+namespace
 {
-    auto replacement = AtomicReplacement::begin (file, whyNot);
+std::optional<FileIdentity> checkRewrite (const juce::File& file, const std::optional<FileIdentity>& measured,
+                                          juce::String& whyNot)
+{
+    auto identity = checkFileToWrite (file, measured, whyNot);
+    if (identity.has_value() && identity->links > 1)
+    {
+        whyNot = whyNotRewriteLinkedFile (*identity);
+        return std::nullopt;
+    }
+    return identity;
+}
+} // namespace
+
+bool canRewriteWithTags (const juce::File& file, const std::optional<FileIdentity>& measured, juce::String& whyNot)
+{
+    return checkRewrite (file, measured, whyNot).has_value();
+}
+
+bool writeTagFields (const juce::File& file, TagFamily family, const TagChanges& changes, juce::String& whyNot,
+                     const std::optional<FileIdentity>& measured, juce::StringArray* notKept)
+{
+    const auto identity = checkRewrite (file, measured, whyNot);
+    if (!identity.has_value())
+        return false;
+    auto replacement = AtomicReplacement::begin (file, whyNot, identity);
     if (replacement == nullptr)
         return false;
-    const auto size = static_cast<std::uint64_t> (replacement->target().getSize());
-    if (!replacement->copyFromOriginal (0, size, whyNot))
+    if (!replacement->copyFromOriginal (0, identity->size, whyNot))
         return false;
-    if (!saveTags (replacement->temporaryFile(), family, fields))
+    if (!saveTags (replacement->temporaryFile(), family, changes))
     {
         whyNot = "TagLib could not write its " + tagFamilyName (family) + " tags";
         return false;
     }
-    return replacement->commit (whyNot);
+    if (!replacement->commit (whyNot))
+        return false;
+    if (notKept != nullptr)
+        notKept->addArray (replacement->notKept());
+    return true;
 }
 
 juce::String readTagField (const juce::File& file, TagFamily family, const juce::String& key)
 {
     const auto path = fileName (file);
     const auto name = tagString (key);
-    const auto fromXiph = [&name] (TagLib::Ogg::XiphComment* comment) -> juce::String
+    const auto fromXiph = [upper = name.upper()] (TagLib::Ogg::XiphComment* comment) -> juce::String
     {
-        if (comment == nullptr || !comment->contains (name))
+        if (comment == nullptr || !comment->contains (upper))
             return {};
-        return fromTagString (comment->fieldListMap()[name].front());
+        return fromTagString (comment->fieldListMap()[upper].front());
     };
     switch (family)
     {
@@ -211,21 +292,28 @@ juce::String readTagField (const juce::File& file, TagFamily family, const juce:
             return fromXiph (opus.tag());
         }
         case TagFamily::mp3:
+        case TagFamily::adtsAac:
         {
             TagLib::MPEG::File mp3 (path, false);
             if (!mp3.hasID3v2Tag())
                 return {};
-            auto* frame = TagLib::ID3v2::UserTextIdentificationFrame::find (mp3.ID3v2Tag(), name);
-            return frame != nullptr && frame->fieldList().size() > 1 ? fromTagString (frame->fieldList()[1])
-                                                                     : juce::String();
+            for (auto* frame : mp3.ID3v2Tag()->frameList ("TXXX"))
+                if (auto* text = userTextFrame (frame, name.upper()); text != nullptr && text->fieldList().size() > 1)
+                    return fromTagString (text->fieldList()[1]);
+            return {};
         }
         case TagFamily::mp4:
         {
             TagLib::MP4::File mp4 (path, false);
-            if (mp4.tag() == nullptr || !mp4.tag()->contains (mp4Key (key)))
+            if (mp4.tag() == nullptr)
                 return {};
-            const auto values = mp4.tag()->item (mp4Key (key)).toStringList();
-            return values.isEmpty() ? juce::String() : fromTagString (values.front());
+            for (const auto& atom : { mp4Key (key), tagString (freeformPrefix + key.toUpperCase()) })
+                if (mp4.tag()->contains (atom))
+                {
+                    const auto values = mp4.tag()->item (atom).toStringList();
+                    return values.isEmpty() ? juce::String() : fromTagString (values.front());
+                }
+            return {};
         }
     }
     return {};
