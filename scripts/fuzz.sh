@@ -5,7 +5,7 @@
 #                                            (default 60 s; default all targets)
 #   scripts/fuzz.sh --seeds [target ...]     run each target over its seeds once
 #
-# Targets: state, page-events, audio-file. This script builds nothing: the
+# Targets: state, page-events, audio-file, loudness-writing. This script builds nothing: the
 # targets come from the sanitized build folder that scripts/build-sanitized.sh
 # makes (VORLUND_ASAN_BUILD_DIR, default build-asan). Each fuzzing run first
 # replays the seeds, so a kept finding whose fix went missing fails at once,
@@ -15,7 +15,7 @@
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VORLUND_ASAN_BUILD_DIR:-$repo/build-asan}
-all_targets=(state page-events audio-file)
+all_targets=(state page-events audio-file loudness-writing)
 
 usage() {
   echo "usage: $0 [seconds] [target ...] | $0 --seeds [target ...]" >&2
