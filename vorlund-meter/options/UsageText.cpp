@@ -133,8 +133,12 @@ Options:
                       without a bext chunk gets one (version 2, before its
                       audio data); a chunk of version 0 or 1 is raised to 2,
                       its other fields kept. Every other byte stays as it
-                      was, and the new file replaces the old one atomically.
-                      RF64 and BW64 files are refused
+                      was. A chunk is updated in place, and a new one takes
+                      the room of a JUNK, PAD or FLLR chunk before the audio;
+                      only without such room is the file rewritten beside it
+                      and put in its place atomically (a file with other
+                      hard links is then refused). RF64 and BW64 files are
+                      refused
   --check-bext        compare each WAV file's bext loudness with the
                       measurement, field by field; the file fails (exit 1)
                       when a value lies more than 0.1 LU (0.1 dB for the true
@@ -149,8 +153,16 @@ Options:
                       atoms); Opus files get R128_TRACK_GAIN (and
                       R128_ALBUM_GAIN), the gain to -23 LUFS in 1/256 dB on
                       top of the header's output gain, which stays. Other
-                      tags and the audio stay as they are. With --write-bext
-                      too, WAV files get the bext chunk and the others tags
+                      tags and the audio stay as they are; a silent file's
+                      earlier gains are removed. Raw AAC (ADTS) gets ID3v2
+                      frames if it already has an ID3v2 tag. The file is
+                      rewritten beside it and put in its place atomically (a
+                      file with other hard links is refused). With
+                      --write-bext too, WAV files get the bext chunk and the
+                      others tags. Both writers refuse a file without write
+                      permission (even for root) and one that changed since
+                      it was measured (still being recorded), and keep its
+                      extended attributes, saying which they could not
   --dry-run           with --write-bext or --tag: print what would be written
                       into each file, and change none
   --demo              analyse a built-in demo programme generated in memory
