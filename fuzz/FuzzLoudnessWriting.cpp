@@ -68,7 +68,8 @@ std::uint64_t bigEndian (const std::string& bytes, std::size_t at, int count)
 struct Chunk
 {
     std::string id;
-    std::string bytes; // payload and pad byte, as far as the file holds them
+    std::string bytes;  // payload and pad byte, as far as the file holds them
+    bool inForm = true; // starts within the size the RIFF header gives, where readers look
 
     bool operator== (const Chunk&) const = default;
 };
@@ -76,12 +77,14 @@ struct Chunk
 std::vector<Chunk> riffChunks (const std::string& file)
 {
     std::vector<Chunk> chunks;
+    const auto formEnd = 8 + littleEndian (file, 4, 4);
     std::size_t at = 12;
     while (at + 8 <= file.size())
     {
         const auto size = littleEndian (file, at + 4, 4);
         const auto padded = size + (size & 1u);
-        chunks.push_back ({ file.substr (at, 4), file.substr (at + 8, static_cast<std::size_t> (padded)) });
+        chunks.push_back (
+            { file.substr (at, 4), file.substr (at + 8, static_cast<std::size_t> (padded)), at < formEnd });
         if (padded > file.size() - at - 8)
             break;
         at += 8 + static_cast<std::size_t> (padded);
@@ -99,16 +102,23 @@ void checkWav (const std::string& before, const std::string& after)
     require (after.compare (0, 4, "RIFF") == 0 && after.compare (8, 4, "WAVE") == 0, "no longer a RIFF WAVE file");
     // The form grows by what the file grows by: its size still holds what it held.
     const auto grown = static_cast<std::int64_t> (after.size()) - static_cast<std::int64_t> (before.size());
-    require (static_cast<std::int64_t> (littleEndian (after, 4, 4)) - static_cast<std::int64_t> (littleEndian (before, 4, 4))
+    require (static_cast<std::int64_t> (littleEndian (after, 4, 4))
+                     - static_cast<std::int64_t> (littleEndian (before, 4, 4))
                  == grown,
              "the RIFF size did not change by what the file did");
     auto old = riffChunks (before);
     auto now = riffChunks (after);
-    const auto bextCount = [] (const std::vector<Chunk>& chunks)
-    { return std::count_if (chunks.begin(), chunks.end(), [] (const Chunk& c) { return c.id == "bext"; }); };
+    const auto bextCount = [] (const std::vector<Chunk>& chunks) {
+        return std::count_if (chunks.begin(), chunks.end(), [] (const Chunk& c) { return c.id == "bext" && c.inForm; });
+    };
     require (bextCount (now) == std::max<std::ptrdiff_t> (1, bextCount (old)), "not one bext chunk more at most");
+    // A chunk the form now reaches that it did not, or no longer reaches, is
+    // no change of the bytes: those are compared.
     std::erase_if (old, isBextOrPadding);
     std::erase_if (now, isBextOrPadding);
+    for (auto* chunks : { &old, &now })
+        for (auto& chunk : *chunks)
+            chunk.inForm = true;
     require (old == now, "a chunk other than bext and padding changed, moved or went missing");
 }
 
@@ -221,29 +231,35 @@ std::optional<std::vector<std::string>> mdatAtoms (const std::string& file)
     return atoms;
 }
 
-// The audio as the file's own kind keeps it, when both versions parse.
-void checkTagged (const std::string& before, const std::string& after)
+// The audio as the file's own kind keeps it, when both versions parse;
+// what was compared, for VORLUND_FUZZ_SHOW.
+const char* checkTagged (const std::string& before, const std::string& after)
 {
     if (const auto old = flacFrames (before))
     {
         require (flacFrames (after) == old, "the FLAC frames changed");
-        return;
+        return "FLAC frames";
     }
     if (before.compare (0, 4, "OggS") == 0)
     {
-        if (const auto old = oggPackets (before))
-            require (oggPackets (after) == old, "an Ogg packet other than the comment header changed");
-        return;
+        const auto old = oggPackets (before);
+        if (!old.has_value())
+            return "nothing (no Ogg pages)";
+        require (oggPackets (after) == old, "an Ogg packet other than the comment header changed");
+        return "Ogg packets";
     }
     if (before.size() >= 8 && before.compare (4, 4, "ftyp") == 0)
     {
-        if (const auto old = mdatAtoms (before))
-            require (mdatAtoms (after) == old, "an mdat atom changed");
-        return;
+        const auto old = mdatAtoms (before);
+        if (!old.has_value())
+            return "nothing (no MP4 atoms)";
+        require (mdatAtoms (after) == old, "an mdat atom changed");
+        return "mdat atoms";
     }
     // MPEG audio and ADTS: everything after the ID3v2 tag.
     require (withoutId3v1 (after.substr (afterId3v2 (after))) == withoutId3v1 (before.substr (afterId3v2 (before))),
              "the audio after the ID3v2 tag changed");
+    return "the bytes after the ID3v2 tag";
 }
 
 std::string load (const juce::File& file)
@@ -270,6 +286,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto& options = writing[(choice / extensions.size()) % writing.size()];
 
     const auto file = harness().folder.getChildFile (juce::String ("input") + extension);
+    // Each input starts from an empty folder, whatever its name.
+    struct Removal
+    {
+        const juce::File& file;
+        ~Removal() { file.deleteFile(); }
+    } removal{ file };
     const std::string before (reinterpret_cast<const char*> (data + 1), size - 1);
     require (file.replaceWithData (before.data(), before.size()), "cannot write the input file");
 
@@ -291,19 +313,22 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
              "a file was left beside the input");
     if (!err.str().empty())
     {
-        require (status == vorlund::analyzer::exitBadUsageOrInput, "a failed write ended with status "
-                                                                       + std::to_string (status));
+        require (status == vorlund::analyzer::exitBadUsageOrInput,
+                 "a failed write ended with status " + std::to_string (status));
         require (after == before, "a write that failed changed the file:\n" + err.str());
         return 0;
     }
-    require (status == vorlund::analyzer::exitAllAnalysed, "a written file ended with status "
-                                                               + std::to_string (status));
+    require (status == vorlund::analyzer::exitAllAnalysed,
+             "a written file ended with status " + std::to_string (status));
     if (after == before)
         return 0;
     require (out.str().find ("\nWritten\n") != std::string::npos, "the file changed, but the report says nothing");
+    const char* checked = "the chunks";
     if (before.size() >= 12 && before.compare (0, 4, "RIFF") == 0)
         checkWav (before, after);
     else
-        checkTagged (before, after);
+        checked = checkTagged (before, after);
+    if (std::getenv ("VORLUND_FUZZ_SHOW") != nullptr)
+        std::fprintf (stderr, "--- unchanged: %s\n", checked);
     return 0;
 }

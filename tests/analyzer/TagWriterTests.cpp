@@ -11,6 +11,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
+#include <cstring>
 #include <map>
 
 namespace vorlund::analyzer
@@ -169,6 +170,45 @@ TEST (TagWritingFlac, MetaflacReadsTheComments)
     EXPECT_THAT (outcome.out, HasSubstr ("REPLAYGAIN_ALBUM_PEAK=1.023293\n"));
     // Vorbis comment names are case-blind; TagLib writes them in capitals.
     EXPECT_THAT (outcome.out, HasSubstr ("TITLE=Kept title\n"));
+}
+
+// TagLib takes a file for FLAC on a "fLaC" anywhere after an ID3v2 tag, and
+// would write its comments into the MP3 frames there: the bytes right after
+// the tag decide.
+TEST (TagFamilyDetection, FlacMagicInsideMp3FramesLeavesItAnMp3)
+{
+    test::TemporaryFolder folder;
+    const auto file = encode (folder.path(), tagFormatCases[3]);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_GT (bytes.getSize(), 2000u);
+    // The magic, and a last metadata block that is a whole STREAMINFO.
+    const unsigned char flacStart[] = { 'f',  'L',  'a',  'C',  0x80, 0x00, 0x00, 0x22, 0x12, 0x00, 0x12,
+                                        0x00, 0x00, 0x04, 0xb2, 0x00, 0x04, 0xb2, 0x0a, 0xc4, 0x40, 0xf0,
+                                        0x00, 0x00, 0x11, 0x3a, 0x97, 0x0a, 0x86, 0x02, 0xea, 0xca, 0x9f,
+                                        0xdd, 0xe5, 0x98, 0x30, 0x7e, 0xa7, 0x87, 0x67, 0x4b };
+    std::memcpy (static_cast<char*> (bytes.getData()) + bytes.getSize() / 2, flacStart, sizeof (flacStart));
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    juce::String whyNot;
+    EXPECT_EQ (detectTagFamily (file, whyNot), TagFamily::mp3) << whyNot;
+    const auto tagEnd = [] (const juce::MemoryBlock& block)
+    {
+        const auto* b = static_cast<const unsigned char*> (block.getData());
+        return 10
+               + (static_cast<std::size_t> (b[6]) << 21 | static_cast<std::size_t> (b[7]) << 14
+                  | static_cast<std::size_t> (b[8]) << 7 | b[9]);
+    };
+    ASSERT_TRUE (writeTagFields (file, TagFamily::mp3,
+                                 { gainTagFields (TagFamily::mp3, { -14.0, -0.5 }, std::nullopt), {} }, whyNot))
+        << whyNot;
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    const auto audioBefore = bytes.getSize() - tagEnd (bytes);
+    ASSERT_EQ (after.getSize() - tagEnd (after), audioBefore);
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (after.getData()) + tagEnd (after),
+                            static_cast<const char*> (bytes.getData()) + tagEnd (bytes), audioBefore),
+               0);
 }
 
 TEST (TagFamilyDetection, ByContentWithAClearRefusal)

@@ -192,19 +192,19 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     }
     if (startsWith (head, 4, "ftyp") && TagLib::MP4::File (path, false).isValid())
         return TagFamily::mp4;
-    // FLAC may follow an ID3v2 tag, as may MPEG audio.
-    if ((startsWith (head, 0, "fLaC") || startsWith (head, 0, "ID3")) && TagLib::FLAC::File (path, false).isValid())
-        return TagFamily::flac;
+    // FLAC may follow an ID3v2 tag, as may MPEG audio: what a file is, is
+    // what starts right after it. TagLib would take a file as FLAC on a
+    // "fLaC" anywhere past the tag, and write its comments into the audio.
     const auto audioStart = afterId3v2 (head);
-    std::array<unsigned char, 2> sync{ static_cast<unsigned char> (head[0]), static_cast<unsigned char> (head[1]) };
-    if (audioStart > 0)
+    std::array<unsigned char, 4> magic{};
     {
         juce::FileInputStream in (file);
-        sync.fill (0);
         if (!in.failedToOpen() && in.setPosition (static_cast<juce::int64> (audioStart)))
-            in.read (sync.data(), 2);
+            in.read (magic.data(), static_cast<int> (magic.size()));
     }
-    if (isAdtsSync (sync[0], sync[1]))
+    if (std::memcmp (magic.data(), "fLaC", 4) == 0 && TagLib::FLAC::File (path, false).isValid())
+        return TagFamily::flac;
+    if (isAdtsSync (magic[0], magic[1]))
     {
         if (audioStart > 0 && TagLib::MPEG::File (path, false).isValid())
             return TagFamily::adtsAac;
@@ -213,9 +213,14 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
                  "M4A file (ffmpeg -c copy) for ReplayGain tags";
         return std::nullopt;
     }
-    const bool frameSync = sync[0] == 0xff && (sync[1] & 0xe0) == 0xe0;
-    if ((startsWith (head, 0, "ID3") || frameSync) && TagLib::MPEG::File (path, false).isValid())
-        return TagFamily::mp3;
+    const bool frameSync = magic[0] == 0xff && (magic[1] & 0xe0) == 0xe0;
+    if (audioStart > 0 || frameSync)
+    {
+        TagLib::MPEG::File mpeg (path, false);
+        // A tag TagLib finds further in would be rewritten there, among the frames.
+        if (mpeg.isValid() && (audioStart > 0 || !mpeg.hasID3v2Tag()))
+            return TagFamily::mp3;
+    }
 
     whyNot = "not a FLAC, Ogg Vorbis, Opus, MP3 or M4A file, which get ReplayGain tags";
     return std::nullopt;
