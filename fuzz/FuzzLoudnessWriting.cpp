@@ -293,7 +293,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         ~Removal() { file.deleteFile(); }
     } removal{ file };
     const std::string before (reinterpret_cast<const char*> (data + 1), size - 1);
-    require (file.replaceWithData (before.data(), before.size()), "cannot write the input file");
+    // JUCE deletes a file it is to fill with nothing.
+    require (before.empty() ? file.create().wasOk() : file.replaceWithData (before.data(), before.size()),
+             "cannot write the input file");
 
     std::vector<std::string> arguments{ "--no-progress" };
     for (const auto* option : options)

@@ -211,6 +211,43 @@ TEST (TagFamilyDetection, FlacMagicInsideMp3FramesLeavesItAnMp3)
                0);
 }
 
+// ID3v2 tags that TagLib would rewrite wrongly: one whose size runs past the
+// end (TagLib would keep its frames after a new tag, as audio), and a second
+// right after the first (TagLib overwrites it as padding).
+TEST (TagFamilyDetection, Id3TagsThatWouldBeRewrittenWronglyAreRefused)
+{
+    test::TemporaryFolder folder;
+    const auto mp3 = encode (folder.path(), tagFormatCases[3]);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (mp3.loadFileAsData (bytes));
+    const std::string original (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    ASSERT_EQ (original.substr (0, 4), std::string ("ID3\x03", 4));
+    const auto tagEnd = 10
+                        + (static_cast<std::size_t> (original[6] & 0x7f) << 21 | (original[7] & 0x7f) << 14
+                           | (original[8] & 0x7f) << 7 | (original[9] & 0x7f));
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        { "oversized.mp3", original.substr (0, 6) + "\x7f\x7f\x7f\x7f" + original.substr (10),
+          "damaged: its ID3v2 tag claims more bytes than the file holds" },
+        { "second-tag.mp3",
+          original.substr (0, tagEnd) + std::string ("ID3\x04\0\0\0\0\0\x00", 10) + original.substr (tagEnd),
+          "has a second ID3v2 tag right after its first, which would be lost; nothing written" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.path().getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        juce::String whyNot;
+        EXPECT_EQ (detectTagFamily (file, whyNot), std::nullopt) << c.name;
+        EXPECT_EQ (whyNot, c.reason);
+    }
+}
+
 TEST (TagFamilyDetection, ByContentWithAClearRefusal)
 {
     test::TemporaryFolder folder;

@@ -196,18 +196,28 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     // what starts right after it. TagLib would take a file as FLAC on a
     // "fLaC" anywhere past the tag, and write its comments into the audio.
     const auto audioStart = afterId3v2 (head);
+    if (audioStart > static_cast<std::uint64_t> (file.getSize()))
+    {
+        whyNot = "damaged: its ID3v2 tag claims more bytes than the file holds";
+        return std::nullopt;
+    }
     std::array<unsigned char, 4> magic{};
     {
         juce::FileInputStream in (file);
         if (!in.failedToOpen() && in.setPosition (static_cast<juce::int64> (audioStart)))
             in.read (magic.data(), static_cast<int> (magic.size()));
     }
+    if (audioStart > 0 && std::memcmp (magic.data(), "ID3", 3) == 0)
+    {
+        // TagLib takes it for padding of the first, and would overwrite its frames.
+        whyNot = "has a second ID3v2 tag right after its first, which would be lost; nothing written";
+        return std::nullopt;
+    }
     if (std::memcmp (magic.data(), "fLaC", 4) == 0 && TagLib::FLAC::File (path, false).isValid())
         return TagFamily::flac;
-    if (isAdtsSync (magic[0], magic[1]))
+    const bool adts = isAdtsSync (magic[0], magic[1]);
+    if (adts && audioStart == 0)
     {
-        if (audioStart > 0 && TagLib::MPEG::File (path, false).isValid())
-            return TagFamily::adtsAac;
         whyNot = "a raw AAC (ADTS) stream without an ID3v2 tag: one added in front would make it start with no "
                  "AAC frame, which decoders that read raw AAC from its first byte take for damage; put it in an "
                  "M4A file (ffmpeg -c copy) for ReplayGain tags";
@@ -217,9 +227,16 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     if (audioStart > 0 || frameSync)
     {
         TagLib::MPEG::File mpeg (path, false);
-        // A tag TagLib finds further in would be rewritten there, among the frames.
+        // TagLib rewrites the tag where it finds it: one it cannot read at the
+        // start would get another in front of it, and one it finds further
+        // in would be rewritten there, among the frames.
+        if (mpeg.isValid() && audioStart > 0 && !mpeg.hasID3v2Tag())
+        {
+            whyNot = "damaged: its ID3v2 tag cannot be read, and a new one would go in front of it";
+            return std::nullopt;
+        }
         if (mpeg.isValid() && (audioStart > 0 || !mpeg.hasID3v2Tag()))
-            return TagFamily::mp3;
+            return adts ? TagFamily::adtsAac : TagFamily::mp3;
     }
 
     whyNot = "not a FLAC, Ogg Vorbis, Opus, MP3 or M4A file, which get ReplayGain tags";
