@@ -222,9 +222,9 @@ TEST (TagFamilyDetection, Id3TagsThatWouldBeRewrittenWronglyAreRefused)
     ASSERT_TRUE (mp3.loadFileAsData (bytes));
     const std::string original (static_cast<const char*> (bytes.getData()), bytes.getSize());
     ASSERT_EQ (original.substr (0, 4), std::string ("ID3\x03", 4));
-    const auto tagEnd = 10
-                        + (static_cast<std::size_t> (original[6] & 0x7f) << 21 | (original[7] & 0x7f) << 14
-                           | (original[8] & 0x7f) << 7 | (original[9] & 0x7f));
+    const auto syncsafe = [&original] (std::size_t at)
+    { return static_cast<std::size_t> (static_cast<unsigned char> (original[at]) & 0x7fu); };
+    const auto tagEnd = 10 + (syncsafe (6) << 21 | syncsafe (7) << 14 | syncsafe (8) << 7 | syncsafe (9));
 
     const struct
     {
