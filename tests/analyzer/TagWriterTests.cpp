@@ -212,8 +212,10 @@ TEST (TagFamilyDetection, FlacMagicInsideMp3FramesLeavesItAnMp3)
 }
 
 // ID3v2 tags that TagLib would rewrite wrongly: one whose size runs past the
-// end (TagLib would keep its frames after a new tag, as audio), and a second
-// right after the first (TagLib overwrites it as padding).
+// end (TagLib would keep its frames after a new tag, as audio), one whose
+// size is no 7-bit number (TagLib reads it as 8-bit and would overwrite the
+// first frames), and a second right after the first (TagLib overwrites it as
+// padding).
 TEST (TagFamilyDetection, Id3TagsThatWouldBeRewrittenWronglyAreRefused)
 {
     test::TemporaryFolder folder;
@@ -234,6 +236,8 @@ TEST (TagFamilyDetection, Id3TagsThatWouldBeRewrittenWronglyAreRefused)
     } cases[] = {
         { "oversized.mp3", original.substr (0, 6) + "\x7f\x7f\x7f\x7f" + original.substr (10),
           "damaged: its ID3v2 tag claims more bytes than the file holds" },
+        { "not-syncsafe.mp3", original.substr (0, 9) + "\x81" + original.substr (10),
+          "damaged: the size of its ID3v2 tag is not one ID3v2 allows, so where its audio starts is unclear" },
         { "second-tag.mp3",
           original.substr (0, tagEnd) + std::string ("ID3\x04\0\0\0\0\0\x00", 10) + original.substr (tagEnd),
           "has a second ID3v2 tag right after its first, which would be lost; nothing written" },

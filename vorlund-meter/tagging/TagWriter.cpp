@@ -12,6 +12,7 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -195,6 +196,15 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     // FLAC may follow an ID3v2 tag, as may MPEG audio: what a file is, is
     // what starts right after it. TagLib would take a file as FLAC on a
     // "fLaC" anywhere past the tag, and write its comments into the audio.
+    // Each byte of the size carries 7 bits; TagLib reads one with the eighth
+    // set as a plain number, FFmpeg masks it: they would disagree on where
+    // the audio starts, and TagLib's tag would overwrite frames FFmpeg plays.
+    if (startsWith (head, 0, "ID3")
+        && std::any_of (head.begin() + 6, head.begin() + 10, [] (char c) { return (c & 0x80) != 0; }))
+    {
+        whyNot = "damaged: the size of its ID3v2 tag is not one ID3v2 allows, so where its audio starts is unclear";
+        return std::nullopt;
+    }
     const auto audioStart = afterId3v2 (head);
     if (audioStart > static_cast<std::uint64_t> (file.getSize()))
     {
