@@ -157,6 +157,42 @@ std::uint64_t afterId3v2 (const std::array<char, 64>& head)
 
 // An ADTS frame's sync word: twelve ones, then the version bit and a layer of 00.
 bool isAdtsSync (unsigned char first, unsigned char second) { return first == 0xff && (second & 0xf6u) == 0xf0u; }
+
+// Where the audio starts after the ID3v2 tag at the start, if there is one
+// that TagLib would rewrite as readers read it; nothing, with the reason, if not.
+std::optional<std::uint64_t> audioAfterId3v2 (const juce::File& file, const std::array<char, 64>& head,
+                                              juce::String& whyNot)
+{
+    // Each byte of the size carries 7 bits; TagLib reads one with the eighth
+    // set as a plain number, FFmpeg masks it: they would disagree on where
+    // the audio starts, and TagLib's tag would overwrite frames FFmpeg plays.
+    if (startsWith (head, 0, "ID3")
+        && std::any_of (head.begin() + 6, head.begin() + 10, [] (char c) { return (c & 0x80) != 0; }))
+    {
+        whyNot = "damaged: the size of its ID3v2 tag is not one ID3v2 allows, so where its audio starts is unclear";
+        return std::nullopt;
+    }
+    const auto audioStart = afterId3v2 (head);
+    if (audioStart > static_cast<std::uint64_t> (file.getSize()))
+    {
+        whyNot = "damaged: its ID3v2 tag claims more bytes than the file holds";
+        return std::nullopt;
+    }
+    if (audioStart > 0)
+    {
+        std::array<char, 3> next{};
+        juce::FileInputStream in (file);
+        if (!in.failedToOpen() && in.setPosition (static_cast<juce::int64> (audioStart)))
+            in.read (next.data(), static_cast<int> (next.size()));
+        // TagLib takes it for padding of the first, and would overwrite its frames.
+        if (std::memcmp (next.data(), "ID3", 3) == 0)
+        {
+            whyNot = "has a second ID3v2 tag right after its first, which would be lost; nothing written";
+            return std::nullopt;
+        }
+    }
+    return audioStart;
+}
 } // namespace
 
 std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& whyNot)
@@ -193,40 +229,22 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     }
     if (startsWith (head, 4, "ftyp") && TagLib::MP4::File (path, false).isValid())
         return TagFamily::mp4;
+    const auto audioStart = audioAfterId3v2 (file, head, whyNot);
+    if (!audioStart.has_value())
+        return std::nullopt;
     // FLAC may follow an ID3v2 tag, as may MPEG audio: what a file is, is
     // what starts right after it. TagLib would take a file as FLAC on a
     // "fLaC" anywhere past the tag, and write its comments into the audio.
-    // Each byte of the size carries 7 bits; TagLib reads one with the eighth
-    // set as a plain number, FFmpeg masks it: they would disagree on where
-    // the audio starts, and TagLib's tag would overwrite frames FFmpeg plays.
-    if (startsWith (head, 0, "ID3")
-        && std::any_of (head.begin() + 6, head.begin() + 10, [] (char c) { return (c & 0x80) != 0; }))
-    {
-        whyNot = "damaged: the size of its ID3v2 tag is not one ID3v2 allows, so where its audio starts is unclear";
-        return std::nullopt;
-    }
-    const auto audioStart = afterId3v2 (head);
-    if (audioStart > static_cast<std::uint64_t> (file.getSize()))
-    {
-        whyNot = "damaged: its ID3v2 tag claims more bytes than the file holds";
-        return std::nullopt;
-    }
     std::array<unsigned char, 4> magic{};
     {
         juce::FileInputStream in (file);
-        if (!in.failedToOpen() && in.setPosition (static_cast<juce::int64> (audioStart)))
+        if (!in.failedToOpen() && in.setPosition (static_cast<juce::int64> (*audioStart)))
             in.read (magic.data(), static_cast<int> (magic.size()));
-    }
-    if (audioStart > 0 && std::memcmp (magic.data(), "ID3", 3) == 0)
-    {
-        // TagLib takes it for padding of the first, and would overwrite its frames.
-        whyNot = "has a second ID3v2 tag right after its first, which would be lost; nothing written";
-        return std::nullopt;
     }
     if (std::memcmp (magic.data(), "fLaC", 4) == 0 && TagLib::FLAC::File (path, false).isValid())
         return TagFamily::flac;
     const bool adts = isAdtsSync (magic[0], magic[1]);
-    if (adts && audioStart == 0)
+    if (adts && *audioStart == 0)
     {
         whyNot = "a raw AAC (ADTS) stream without an ID3v2 tag: one added in front would make it start with no "
                  "AAC frame, which decoders that read raw AAC from its first byte take for damage; put it in an "
@@ -234,18 +252,18 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
         return std::nullopt;
     }
     const bool frameSync = magic[0] == 0xff && (magic[1] & 0xe0) == 0xe0;
-    if (audioStart > 0 || frameSync)
+    if (*audioStart > 0 || frameSync)
     {
         TagLib::MPEG::File mpeg (path, false);
         // TagLib rewrites the tag where it finds it: one it cannot read at the
         // start would get another in front of it, and one it finds further
         // in would be rewritten there, among the frames.
-        if (mpeg.isValid() && audioStart > 0 && !mpeg.hasID3v2Tag())
+        if (mpeg.isValid() && *audioStart > 0 && !mpeg.hasID3v2Tag())
         {
             whyNot = "damaged: its ID3v2 tag cannot be read, and a new one would go in front of it";
             return std::nullopt;
         }
-        if (mpeg.isValid() && (audioStart > 0 || !mpeg.hasID3v2Tag()))
+        if (mpeg.isValid() && (*audioStart > 0 || !mpeg.hasID3v2Tag()))
             return adts ? TagFamily::adtsAac : TagFamily::mp3;
     }
 
