@@ -363,7 +363,9 @@ TEST_F (SafeWriting, RawAacWithAnId3TagIsNamedForWhatItIsAndWithoutOneRefused)
 
     const auto outcome = runMeterBinary ({ "--tag", "replaygain", "--no-progress", pathOf (tagged), pathOf (bare) });
     EXPECT_EQ (outcome.exitCode, 2);
-    EXPECT_THAT (outcome.out, HasSubstr ("  " + pathOf (tagged) + ": AAC (ADTS) tags\n    REPLAYGAIN_TRACK_GAIN  "));
+    EXPECT_THAT (outcome.out,
+                 HasSubstr ("  " + pathOf (tagged)
+                            + ": AAC (ADTS) tags (mono measured as dual mono)\n    REPLAYGAIN_TRACK_GAIN  "));
     EXPECT_THAT (outcome.err,
                  HasSubstr ("vorlund-meter: " + pathOf (bare)
                             + ": a raw AAC (ADTS) stream without an ID3v2 tag: one added in front would make it start "
