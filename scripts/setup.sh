@@ -18,6 +18,8 @@ products=(
   libwebkit2gtk-4.1-dev libglu1-mesa-dev mesa-common-dev libgtk-3-dev
   # the system copies of the libraries Debian strips from JUCE
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libogg-dev libvorbis-dev
+  # the engine's vector kernels, dispatched at run time
+  libhwy-dev
   # vorlund-meter's loudness graphs, and the font they are lettered in
   libcairo2-dev fonts-dejavu-core
   # vorlund-meter's gain tags in FLAC, Ogg, MP3 and M4A files

@@ -14,8 +14,7 @@ namespace vorlund
 // The recent input lives in one linear buffer with room for a run of new
 // samples behind the history, so each output's window is contiguous and the
 // history moves only once per run, not once per sample. A run's outputs are
-// computed together, with the taps in the outer loop and the outputs in the
-// inner one, which the compiler turns into vector code.
+// computed by vector kernels (HalfBandKernels), several outputs at once.
 class HalfBandUpsampler
 {
 public:
@@ -29,18 +28,26 @@ public:
     // Writes 2 * numSamples outputs for numSamples inputs, any number of them.
     void process (const float* input, float* output, int numSamples) noexcept;
 
+    // Takes numSamples inputs as process() does, but instead of writing the
+    // outputs returns the largest of their magnitudes and `peak`. A NaN
+    // output is skipped.
+    float processToPeak (const float* input, int numSamples, float peak) noexcept;
+
     int getNumTaps() const noexcept { return 2 * historyLength + 1; }
 
 private:
+    // Takes in as many of the inputs as fit before the history must move
+    // again (at least one) and returns their count; `windows` points at the
+    // first new input's window.
+    int takeRun (const float* input, int numSamples, const float*& windows) noexcept;
     void moveHistoryToFront() noexcept;
-    void computeOutputs (const float* windows, float* output, int numOutputs) noexcept;
 
     std::vector<float> pairTaps; // the non-zero taps of one half, outermost first
     float centreTap = 0.5f;
     int historyLength = 0;     // input samples an output needs besides the newest
-    std::vector<float> recent; // history, then room for a run of new input
+    std::vector<float> recent; // history, room for a run of new input, and the kernels' over-read
+    int runEnd = 0;            // where the room for new input ends
     int writePosition = 0;
-    std::vector<float> evenSums; // one run's even outputs while they are summed
 };
 
 } // namespace vorlund

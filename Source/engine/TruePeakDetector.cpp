@@ -1,5 +1,6 @@
 #include "TruePeakDetector.h"
 
+#include "HalfBandKernels.h"
 #include "Levels.h"
 
 #include <algorithm>
@@ -7,59 +8,16 @@
 
 namespace vorlund
 {
-namespace
-{
-
-// A NaN compares false and is skipped. One running maximum per lane, the
-// lanes in the inner loop: that loop runs as vector code, where a single
-// running maximum would stay scalar (reordering its comparisons could change
-// how a NaN is treated).
-float peakMagnitude (const float* samples, int numSamples, float peak) noexcept
-{
-    constexpr int lanes = 32;
-    float lanePeaks[lanes] = {};
-    int i = 0;
-
-    for (; i + lanes <= numSamples; i += lanes)
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            const auto magnitude = std::abs (samples[i + lane]);
-            lanePeaks[lane] = magnitude > lanePeaks[lane] ? magnitude : lanePeaks[lane];
-        }
-
-    for (; i < numSamples; ++i)
-    {
-        const auto magnitude = std::abs (samples[i]);
-        peak = magnitude > peak ? magnitude : peak;
-    }
-
-    for (const auto lanePeak : lanePeaks)
-        peak = std::max (peak, lanePeak);
-
-    return peak;
-}
-
-void copyZeroingNonFinite (const float* source, float* destination, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto sample = source[i];
-        destination[i] = isFiniteSample (sample) ? sample : 0.0f;
-    }
-}
-
-} // namespace
 
 void TruePeakDetector::prepare (int numChannels, int maximumBlockSize)
 {
-    // Pieces short enough that the input and its up-sampled copy stay in the
-    // first-level cache.
+    // Pieces short enough that the input and the up-sampler's runs stay in
+    // the first-level cache.
     constexpr int longestPiece = 256;
 
     upsampler.prepare (numChannels);
     pieceLength = std::clamp (maximumBlockSize, 1, longestPiece);
     finiteCopy.assign (static_cast<std::size_t> (pieceLength), 0.0f);
-    upsampled.assign (static_cast<std::size_t> (TruePeakUpsampler::factor * pieceLength), 0.0f);
     prepared = true;
 }
 
@@ -122,9 +80,8 @@ float TruePeakDetector::upsampledPeak (const float* samples, int channel, int nu
     for (int start = 0; start < numSamples; start += pieceLength)
     {
         const auto length = std::min (pieceLength, numSamples - start);
-        copyZeroingNonFinite (samples + start, finiteCopy.data(), length);
-        upsampler.process (channel, finiteCopy.data(), upsampled.data(), length);
-        peak = peakMagnitude (upsampled.data(), TruePeakUpsampler::factor * length, peak);
+        kernels::copyScaledZeroingNonFinite (samples + start, finiteCopy.data(), length, 1.0f);
+        peak = upsampler.processToPeak (channel, finiteCopy.data(), length, peak);
     }
 
     return peak;

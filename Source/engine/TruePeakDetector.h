@@ -50,7 +50,6 @@ private:
 
     TruePeakUpsampler upsampler;
     std::vector<float> finiteCopy; // the piece being measured, non-finite samples zeroed
-    std::vector<float> upsampled;  // that piece four times over
     int pieceLength = 0;
     bool prepared = false;
 };

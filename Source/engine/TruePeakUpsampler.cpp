@@ -52,4 +52,18 @@ void TruePeakUpsampler::process (int channel, const float* input, float* output,
     }
 }
 
+float TruePeakUpsampler::processToPeak (int channel, const float* input, int numSamples, float peak) noexcept
+{
+    auto& stages = channels[static_cast<std::size_t> (channel)];
+
+    for (int start = 0; start < numSamples; start += pieceLength)
+    {
+        const auto length = std::min (pieceLength, numSamples - start);
+        stages.first.process (input + start, doubled.data(), length);
+        peak = stages.second.processToPeak (doubled.data(), 2 * length, peak);
+    }
+
+    return peak;
+}
+
 } // namespace vorlund

@@ -37,6 +37,10 @@ public:
     // continuing where that channel's previous call ended.
     void process (int channel, const float* input, float* output, int numSamples) noexcept;
 
+    // Up-samples as process() does, but returns the largest magnitude of the
+    // outputs and `peak` instead of writing them. A NaN output is skipped.
+    float processToPeak (int channel, const float* input, int numSamples, float peak) noexcept;
+
     int getNumChannels() const noexcept { return static_cast<int> (channels.size()); }
 
 private:

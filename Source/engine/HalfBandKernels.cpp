@@ -1,0 +1,197 @@
+// Compiled once per vector target: foreach_target.h includes this file again
+// for each, and HWY_DYNAMIC_DISPATCH picks the best the processor runs.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "engine/HalfBandKernels.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "engine/HalfBandKernels.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+HWY_BEFORE_NAMESPACE();
+
+namespace vorlund::kernels::HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+using Floats = hn::ScalableTag<float>;
+using Vector = hn::Vec<Floats>;
+
+// Vectors of outputs summed together: enough independent sums to hide the
+// latency of the multiply-adds, few enough to stay in registers.
+constexpr std::size_t blocked = 4;
+
+// The even sums of `count` vectors of outputs starting at output t. The
+// taps run outermost and each output's sum adds them in the same order as the
+// scalar code, so a target without fused multiply-add rounds exactly as it.
+template <std::size_t count>
+HWY_INLINE void evenSums (const HalfBandRun& run, std::size_t t, Vector (&sums)[count])
+{
+    const Floats d;
+    const auto lanes = hn::Lanes (d);
+    const auto* older = run.windows + t;
+    const auto* newer = run.windows + run.historyLength + t;
+
+    for (auto& sum : sums)
+        sum = hn::Zero (d);
+
+    for (int j = 0; j < run.numPairs; ++j)
+    {
+        const auto tap = hn::Set (d, run.pairTaps[j]);
+
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            const auto pair = hn::Add (hn::LoadU (d, older + j + k * lanes), hn::LoadU (d, newer - j + k * lanes));
+            sums[k] = hn::MulAdd (pair, tap, sums[k]);
+        }
+    }
+}
+
+HWY_INLINE Vector oddOutputs (const HalfBandRun& run, std::size_t t)
+{
+    const Floats d;
+    const auto* centre = run.windows + (run.historyLength + 1) / 2;
+    return hn::Mul (hn::LoadU (d, centre + t), hn::Set (d, run.centreTap));
+}
+
+// A NaN compares false and leaves the running peak as it was.
+HWY_INLINE Vector keepLouder (Vector peak, Vector outputs)
+{
+    const auto magnitude = hn::Abs (outputs);
+    return hn::IfThenElse (hn::Gt (magnitude, peak), magnitude, peak);
+}
+
+void HalfBandOutputs (const HalfBandRun& run, float* HWY_RESTRICT output, int numOutputs)
+{
+    const Floats d;
+    const auto lanes = hn::Lanes (d);
+    const auto total = static_cast<std::size_t> (numOutputs);
+    std::size_t t = 0;
+
+    for (; t + blocked * lanes <= total; t += blocked * lanes)
+    {
+        Vector sums[blocked];
+        evenSums (run, t, sums);
+
+        for (std::size_t k = 0; k < blocked; ++k)
+            hn::StoreInterleaved2 (sums[k], oddOutputs (run, t + k * lanes), d, output + 2 * (t + k * lanes));
+    }
+
+    for (; t < total; t += lanes)
+    {
+        Vector sums[1];
+        evenSums (run, t, sums);
+
+        if (t + lanes <= total)
+        {
+            hn::StoreInterleaved2 (sums[0], oddOutputs (run, t), d, output + 2 * t);
+            continue;
+        }
+
+        // The last, partial vector: its lanes past the run are not outputs.
+        HWY_ALIGN float pairs[2 * HWY_MAX_BYTES / sizeof (float)];
+        hn::StoreInterleaved2 (sums[0], oddOutputs (run, t), d, pairs);
+
+        for (std::size_t i = 0; i < 2 * (total - t); ++i)
+            output[2 * t + i] = pairs[i];
+    }
+}
+
+float HalfBandPeak (const HalfBandRun& run, int numOutputs, float peak)
+{
+    const Floats d;
+    const auto lanes = hn::Lanes (d);
+    const auto total = static_cast<std::size_t> (numOutputs);
+    auto peaks = hn::Zero (d);
+    std::size_t t = 0;
+
+    for (; t + blocked * lanes <= total; t += blocked * lanes)
+    {
+        Vector sums[blocked];
+        evenSums (run, t, sums);
+
+        for (std::size_t k = 0; k < blocked; ++k)
+            peaks = keepLouder (keepLouder (peaks, sums[k]), oddOutputs (run, t + k * lanes));
+    }
+
+    for (; t < total; t += lanes)
+    {
+        Vector sums[1];
+        evenSums (run, t, sums);
+        const auto inRun = hn::FirstN (d, total - t);
+        peaks = keepLouder (peaks, hn::IfThenElseZero (inRun, sums[0]));
+        peaks = keepLouder (peaks, hn::IfThenElseZero (inRun, oddOutputs (run, t)));
+    }
+
+    HWY_ALIGN float lanePeaks[HWY_MAX_BYTES / sizeof (float)];
+    hn::Store (peaks, d, lanePeaks);
+
+    for (std::size_t i = 0; i < lanes; ++i)
+        peak = lanePeaks[i] > peak ? lanePeaks[i] : peak;
+
+    return peak;
+}
+
+void CopyScaledZeroingNonFinite (const float* HWY_RESTRICT source, float* HWY_RESTRICT destination, int numSamples,
+                                 float scale)
+{
+    const Floats d;
+    const hn::RebindToUnsigned<Floats> bits;
+    const auto lanes = hn::Lanes (d);
+    const auto total = static_cast<std::size_t> (numSamples);
+    const auto exponent = hn::Set (bits, 0x7f800000u);
+    const auto factor = hn::Set (d, scale);
+    std::size_t i = 0;
+
+    // Tests the exponent bits, as isFiniteSample does, so that the check
+    // holds whatever the floating-point flags.
+    for (; i + lanes <= total; i += lanes)
+    {
+        const auto samples = hn::LoadU (d, source + i);
+        const auto nonFinite = hn::Eq (hn::And (hn::BitCast (bits, samples), exponent), exponent);
+        hn::StoreU (hn::IfThenZeroElse (hn::RebindMask (d, nonFinite), hn::Mul (samples, factor)), d, destination + i);
+    }
+
+    for (; i < total; ++i)
+    {
+        const auto sample = source[i];
+        const auto finite = (std::bit_cast<std::uint32_t> (sample) & 0x7f800000u) != 0x7f800000u;
+        destination[i] = finite ? sample * scale : 0.0f;
+    }
+}
+
+} // namespace vorlund::kernels::HWY_NAMESPACE
+
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace vorlund::kernels
+{
+
+HWY_EXPORT (HalfBandOutputs);
+HWY_EXPORT (HalfBandPeak);
+HWY_EXPORT (CopyScaledZeroingNonFinite);
+
+void halfBandOutputs (const HalfBandRun& run, float* output, int numOutputs) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (HalfBandOutputs) (run, output, numOutputs);
+}
+
+float halfBandPeak (const HalfBandRun& run, int numOutputs, float peak) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH (HalfBandPeak) (run, numOutputs, peak);
+}
+
+void copyScaledZeroingNonFinite (const float* source, float* destination, int numSamples, float scale) noexcept
+{
+    HWY_DYNAMIC_DISPATCH (CopyScaledZeroingNonFinite) (source, destination, numSamples, scale);
+}
+
+} // namespace vorlund::kernels
+
+#endif

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorlund::simd
+{
+
+// The vector instruction sets the engine's kernels were built for that this
+// processor runs, best first, as Highway's target bits, and their names. The
+// last is always the plain scalar code.
+std::vector<std::int64_t> availableTargets();
+std::string targetName (std::int64_t target);
+
+// The one the kernels use now.
+std::int64_t currentTarget();
+
+// For tests and benchmarks: makes the kernels use `target` (one of
+// availableTargets()) until allowAllTargets(). Not for the audio thread.
+void forceTarget (std::int64_t target);
+void allowAllTargets();
+
+} // namespace vorlund::simd
