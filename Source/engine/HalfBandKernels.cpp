@@ -21,10 +21,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 using Floats = hn::ScalableTag<float>;
 using Vector = hn::Vec<Floats>;
 
-// Vectors of outputs summed together: enough independent sums to hide the
-// latency of the multiply-adds, few enough to stay in registers.
-constexpr std::size_t blocked = 4;
-
 // The even sums of `count` vectors of outputs starting at output t. The
 // taps run outermost and each output's sum adds them in the same order as the
 // scalar code, so a target without fused multiply-add rounds exactly as it.
@@ -65,34 +61,49 @@ HWY_INLINE Vector keepLouder (Vector peak, Vector outputs)
     return hn::IfThenElse (hn::Gt (magnitude, peak), magnitude, peak);
 }
 
+// Runs `emit (t, evenSums, oddOutputs)` for every whole vector of outputs
+// from t on, `count` vectors at a time while they fit, and returns where the
+// whole vectors end. Several independent sums hide the latency of the
+// multiply-adds; eight fit in the registers of every target.
+template <std::size_t count, class Emit>
+HWY_INLINE std::size_t sumWholeVectors (const HalfBandRun& run, std::size_t t, std::size_t total, const Emit& emit)
+{
+    const auto lanes = hn::Lanes (Floats());
+
+    for (; t + count * lanes <= total; t += count * lanes)
+    {
+        Vector sums[count];
+        evenSums (run, t, sums);
+
+        for (std::size_t k = 0; k < count; ++k)
+            emit (t + k * lanes, sums[k], oddOutputs (run, t + k * lanes));
+    }
+
+    return t;
+}
+
+template <class Emit>
+HWY_INLINE std::size_t sumAllWholeVectors (const HalfBandRun& run, std::size_t total, const Emit& emit)
+{
+    auto t = sumWholeVectors<8> (run, 0, total, emit);
+    t = sumWholeVectors<4> (run, t, total, emit);
+    t = sumWholeVectors<2> (run, t, total, emit);
+    return sumWholeVectors<1> (run, t, total, emit);
+}
+
 void HalfBandOutputs (const HalfBandRun& run, float* HWY_RESTRICT output, int numOutputs)
 {
     const Floats d;
-    const auto lanes = hn::Lanes (d);
     const auto total = static_cast<std::size_t> (numOutputs);
-    std::size_t t = 0;
+    const auto t = sumAllWholeVectors (run, total,
+                                       [d, output] (std::size_t at, Vector even, Vector odd)
+                                       { hn::StoreInterleaved2 (even, odd, d, output + 2 * at); });
 
-    for (; t + blocked * lanes <= total; t += blocked * lanes)
+    if (t < total)
     {
-        Vector sums[blocked];
-        evenSums (run, t, sums);
-
-        for (std::size_t k = 0; k < blocked; ++k)
-            hn::StoreInterleaved2 (sums[k], oddOutputs (run, t + k * lanes), d, output + 2 * (t + k * lanes));
-    }
-
-    for (; t < total; t += lanes)
-    {
+        // The last, partial vector: its lanes past the run are not outputs.
         Vector sums[1];
         evenSums (run, t, sums);
-
-        if (t + lanes <= total)
-        {
-            hn::StoreInterleaved2 (sums[0], oddOutputs (run, t), d, output + 2 * t);
-            continue;
-        }
-
-        // The last, partial vector: its lanes past the run are not outputs.
         HWY_ALIGN float pairs[2 * HWY_MAX_BYTES / sizeof (float)];
         hn::StoreInterleaved2 (sums[0], oddOutputs (run, t), d, pairs);
 
@@ -107,18 +118,11 @@ float HalfBandPeak (const HalfBandRun& run, int numOutputs, float peak)
     const auto lanes = hn::Lanes (d);
     const auto total = static_cast<std::size_t> (numOutputs);
     auto peaks = hn::Zero (d);
-    std::size_t t = 0;
+    const auto t = sumAllWholeVectors (run, total,
+                                       [&peaks] (std::size_t, Vector even, Vector odd)
+                                       { peaks = keepLouder (keepLouder (peaks, even), odd); });
 
-    for (; t + blocked * lanes <= total; t += blocked * lanes)
-    {
-        Vector sums[blocked];
-        evenSums (run, t, sums);
-
-        for (std::size_t k = 0; k < blocked; ++k)
-            peaks = keepLouder (keepLouder (peaks, sums[k]), oddOutputs (run, t + k * lanes));
-    }
-
-    for (; t < total; t += lanes)
+    if (t < total)
     {
         Vector sums[1];
         evenSums (run, t, sums);

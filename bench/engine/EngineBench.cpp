@@ -1,5 +1,6 @@
 #include "engine/Levels.h"
 #include "engine/MeteringEngine.h"
+#include "engine/SimdTargets.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
@@ -186,11 +187,31 @@ void integratedLufsFullHistory (benchmark::State& state)
         benchmark::DoNotOptimize (meters.integratedLufs());
 }
 
-BENCHMARK (engineStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
-BENCHMARK (truePeakStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (juceOversamplingTruePeakStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (libebur128Stereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (integratedLufsFullHistory)->Unit (benchmark::kMicrosecond);
+
+// Our benchmarks once for each vector target this processor runs, named
+// after it ("engineStereo48k/AVX2"), the kernels held to that target while
+// the benchmark runs.
+void registerPerTarget (const char* name, void (*function) (benchmark::State&))
+{
+    for (const auto target : vorlund::simd::availableTargets())
+    {
+        const auto targetName = vorlund::simd::targetName (target);
+        benchmark::RegisterBenchmark ((std::string (name) + "/" + targetName).c_str(),
+                                      [function, target] (benchmark::State& state)
+                                      {
+                                          vorlund::simd::forceTarget (target);
+                                          function (state);
+                                          vorlund::simd::allowAllTargets();
+                                      })
+            ->Arg (64)
+            ->Arg (512)
+            ->Arg (4096)
+            ->Unit (benchmark::kMicrosecond);
+    }
+}
 
 // The console report, followed by the engine beside libebur128 per block size.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -214,10 +235,17 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        printComparison ("Stereo 48 kHz (the engine measures more: levels, correlation, routing)", "engine",
-                         "engineStereo48k", "libebur128", "libebur128Stereo48k");
-        printComparison ("The true-peak stage alone (4x up-sampling and peak scan)", "true peak", "truePeakStereo48k",
-                         "with juce::dsp::Oversampling", "juceOversamplingTruePeakStereo48k");
+
+        for (const auto target : vorlund::simd::availableTargets())
+        {
+            const auto name = vorlund::simd::targetName (target);
+            std::printf ("\n== Our kernels on %s ==\n", name.c_str());
+            printComparison ("Stereo 48 kHz (the engine measures more: levels, correlation, routing)", "engine",
+                             "engineStereo48k/" + name, "libebur128", "libebur128Stereo48k");
+            printComparison ("The true-peak stage alone (4x up-sampling and peak scan)", "true peak",
+                             "truePeakStereo48k/" + name, "with juce::dsp::Oversampling",
+                             "juceOversamplingTruePeakStereo48k");
+        }
     }
 
 private:
@@ -265,6 +293,8 @@ int main (int argc, char** argv)
     arguments.insert (arguments.end(), argv + 1, argv + argc);
     auto count = static_cast<int> (arguments.size());
     benchmark::Initialize (&count, arguments.data());
+    registerPerTarget ("engineStereo48k", engineStereo48k);
+    registerPerTarget ("truePeakStereo48k", truePeakStereo48k);
 
     if (benchmark::ReportUnrecognizedArguments (count, arguments.data()))
         return 1;
