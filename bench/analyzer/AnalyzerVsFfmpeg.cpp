@@ -15,11 +15,14 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace
 {
@@ -89,15 +92,27 @@ void printReadings (const juce::String& ours, const juce::String& ffmpeg)
 struct CompressedRun
 {
     CompressedProgramme programme;
-    Timing ours, ffmpeg;
+    Timing ours, ffmpeg, earlier;
     juce::String ourReport, ffmpegReport;
     bool sameSamples = false;
 };
 
+// The cores this process may run on (as taskset sets them), which the
+// processes it starts inherit.
+size_t usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    if (sched_getaffinity (0, sizeof (set), &set) != 0)
+        return std::max (1u, std::thread::hardware_concurrency());
+    return static_cast<size_t> (std::max (1, CPU_COUNT (&set)));
+}
+
 int usage()
 {
     std::fprintf (stderr, "Usage: vorlund_analyzer_bench [--minutes N] [--batch-files N] [--batch-minutes N] "
-                          "[--runs N] [--meter PATH] [--only pcm|compressed]\n");
+                          "[--flac-minutes N] [--runs N] [--meter PATH] [--earlier-meter PATH] "
+                          "[--only pcm|compressed|flac]\n");
     return 2;
 }
 
@@ -108,8 +123,10 @@ int main (int argc, char** argv)
     double minutes = 20.0;
     int batchFiles = 8;
     double batchMinutes = 2.5;
+    double flacMinutes = 120.0;
     int runs = 3;
     std::string meter = VORLUND_METER_BINARY;
+    std::string earlier; // another build of vorlund-meter, timed in the same rounds
     std::string only;
     for (int i = 1; i < argc; ++i)
     {
@@ -122,20 +139,25 @@ int main (int argc, char** argv)
             batchFiles = std::atoi (argv[++i]);
         else if (option == "--batch-minutes")
             batchMinutes = std::atof (argv[++i]);
+        else if (option == "--flac-minutes")
+            flacMinutes = std::atof (argv[++i]);
         else if (option == "--runs")
             runs = std::atoi (argv[++i]);
         else if (option == "--meter")
             meter = argv[++i];
+        else if (option == "--earlier-meter")
+            earlier = argv[++i];
         else if (option == "--only")
             only = argv[++i];
         else
             return usage();
     }
-    if (minutes <= 0.0 || batchFiles < 1 || batchMinutes <= 0.0 || runs < 1
-        || (!only.empty() && only != "pcm" && only != "compressed"))
+    if (minutes <= 0.0 || batchFiles < 1 || batchMinutes <= 0.0 || flacMinutes < 0.0 || runs < 1
+        || (!only.empty() && only != "pcm" && only != "compressed" && only != "flac"))
         return usage();
-    const bool pcm = only != "compressed";
-    const bool compressed = only != "pcm";
+    const bool pcm = only.empty() || only == "pcm";
+    const bool compressed = only.empty() || only == "compressed";
+    const bool flac = (only.empty() || only == "flac") && flacMinutes > 0.0;
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("vorlund-analyzer-bench", "", false);
@@ -161,9 +183,17 @@ int main (int argc, char** argv)
     if (written && compressed)
     {
         std::printf ("Encoding it as AAC and as an MP4 with a picture and two AAC streams\n");
-        for (auto& programme : makeCompressedProgrammes (folder, single))
-            compressedRuns.push_back ({ programme, {}, {}, {}, {}, false });
+        for (auto& programme : makeCompressedProgrammes (folder, single, minutes * 60.0))
+            compressedRuns.push_back ({ programme, {}, {}, {}, {}, {}, false });
         written = !compressedRuns.empty();
+    }
+    if (written && flac)
+    {
+        std::printf ("Encoding it looped to %.0f min as FLAC\n", flacMinutes);
+        const auto made = makeLongFlac (folder, single, minutes * 60.0, flacMinutes * 60.0);
+        for (auto& programme : made)
+            compressedRuns.push_back ({ programme, {}, {}, {}, {}, {}, false });
+        written = !made.empty();
     }
     if (!written)
     {
@@ -175,9 +205,9 @@ int main (int argc, char** argv)
     std::vector<Command> ffmpegBatch;
     for (const auto& file : batch)
         ffmpegBatch.push_back (ffmpegCommand (file));
-    const auto cores = static_cast<size_t> (std::max (1u, std::thread::hardware_concurrency()));
+    const auto cores = usableCores();
 
-    Timing ours, ffmpeg, oursBatch, ffmpegBatchInTurn, ffmpegBatchPerCore;
+    Timing ours, ffmpeg, oursBatch, ffmpegBatchInTurn, ffmpegBatchPerCore, earlierSingle;
     juce::String ourReport, ffmpegReport;
     const auto loadBefore = loadAverage();
 
@@ -189,6 +219,9 @@ int main (int argc, char** argv)
             ourReport = juce::File (outputPrefix + "meter-0.txt").loadFileAsString();
             timeRound ({ ffmpegCommand (single) }, 1, outputPrefix + "ffmpeg-", ffmpeg);
             ffmpegReport = juce::File (outputPrefix + "ffmpeg-0.txt").loadFileAsString();
+            if (!earlier.empty())
+                timeRound ({ meterCommand (earlier, std::vector<std::string>{ single }) }, 1, outputPrefix + "earlier-",
+                           earlierSingle);
             timeRound ({ meterCommand (meter, batch) }, 1, outputPrefix + "meter-batch-", oursBatch);
             timeRound (ffmpegBatch, 1, outputPrefix + "ffmpeg-batch-", ffmpegBatchInTurn);
             timeRound (ffmpegBatch, cores, outputPrefix + "ffmpeg-batch-", ffmpegBatchPerCore);
@@ -199,18 +232,20 @@ int main (int argc, char** argv)
             run.ourReport = juce::File (outputPrefix + "meter-0.txt").loadFileAsString();
             timeRound ({ ffmpegCommand (run.programme) }, 1, outputPrefix + "ffmpeg-", run.ffmpeg);
             run.ffmpegReport = juce::File (outputPrefix + "ffmpeg-0.txt").loadFileAsString();
+            if (!earlier.empty())
+                timeRound ({ meterCommand (earlier, run.programme) }, 1, outputPrefix + "earlier-", run.earlier);
         }
     }
     const auto loadAfter = loadAverage();
     for (auto& run : compressedRuns)
-        run.sameSamples = decodesTheSameSamples (meter, run.programme, folder);
+        run.sameSamples = !run.programme.compareDecodes || decodesTheSameSamples (meter, run.programme, folder);
     folder.deleteRecursively();
 
     bool allRan = true;
-    for (const auto* timing : { &ours, &ffmpeg, &oursBatch, &ffmpegBatchInTurn, &ffmpegBatchPerCore })
+    for (const auto* timing : { &ours, &ffmpeg, &oursBatch, &ffmpegBatchInTurn, &ffmpegBatchPerCore, &earlierSingle })
         allRan = allRan && timing->ok;
     for (const auto& run : compressedRuns)
-        allRan = allRan && run.ours.ok && run.ffmpeg.ok;
+        allRan = allRan && run.ours.ok && run.ffmpeg.ok && run.earlier.ok;
     if (!allRan)
     {
         std::fprintf (stderr, "%s or ffmpeg failed to run\n", meter.c_str());
@@ -218,13 +253,15 @@ int main (int argc, char** argv)
     }
 
     const double seconds = minutes * 60.0;
-    std::printf ("\nBest of %d rounds on %zu cores, load average %s before and %s after:\n", runs, cores,
+    std::printf ("\nMedians of %d rounds on %zu cores, load average %s before and %s after:\n", runs, cores,
                  loadBefore.toRawUTF8(), loadAfter.toRawUTF8());
     if (pcm)
     {
         const double batchSeconds = batchFiles * batchMinutes * 60.0;
         std::printf ("One file of %.0f s:\n", seconds);
         printTiming ("vorlund-meter", ours, seconds);
+        if (!earlier.empty())
+            printTiming ("vorlund-meter, earlier build", earlierSingle, seconds);
         printTiming ("ffmpeg ebur128=peak=true", ffmpeg, seconds);
         std::printf ("A batch of %d files of %.0f s:\n", batchFiles, batchMinutes * 60.0);
         printTiming ("vorlund-meter (all files at once)", oursBatch, batchSeconds);
@@ -233,20 +270,28 @@ int main (int argc, char** argv)
     }
     for (const auto& run : compressedRuns)
     {
-        std::printf ("%s, %.0f s:\n", run.programme.title.c_str(), seconds);
-        printTiming ("vorlund-meter", run.ours, seconds);
-        printTiming ("ffmpeg ebur128=peak=true", run.ffmpeg, seconds);
+        std::printf ("%s, %.0f s:\n", run.programme.title.c_str(), run.programme.seconds);
+        printTiming ("vorlund-meter", run.ours, run.programme.seconds);
+        if (!earlier.empty())
+            printTiming ("vorlund-meter, earlier build", run.earlier, run.programme.seconds);
+        printTiming ("ffmpeg ebur128=peak=true", run.ffmpeg, run.programme.seconds);
     }
 
     std::printf ("Speed of vorlund-meter / ffmpeg:\n");
     if (pcm)
     {
         printRatio ("one file", ours, ffmpeg);
+        if (!earlier.empty())
+            printRatio ("one file, earlier build", earlierSingle, ffmpeg);
         printRatio ("batch, ffmpeg one after another", oursBatch, ffmpegBatchInTurn);
         printRatio ("batch, ffmpeg one per core", oursBatch, ffmpegBatchPerCore);
     }
     for (const auto& run : compressedRuns)
-        printRatio (run.programme.audioStream == 0 ? "AAC" : "MP4, second audio stream", run.ours, run.ffmpeg);
+    {
+        printRatio (run.programme.title.c_str(), run.ours, run.ffmpeg);
+        if (!earlier.empty())
+            printRatio ((run.programme.title + ", earlier build").c_str(), run.earlier, run.ffmpeg);
+    }
 
     bool sameSamples = true;
     if (pcm)
@@ -257,8 +302,10 @@ int main (int argc, char** argv)
     for (const auto& run : compressedRuns)
     {
         std::printf ("\n%s: decoded samples %s\n", run.programme.title.c_str(),
-                     run.sameSamples ? "identical (vorlund-meter's figures equal those of ffmpeg's float decode)"
-                                     : "DIFFERENT from ffmpeg's float decode");
+                     !run.programme.compareDecodes
+                         ? "not compared (lossless)"
+                         : (run.sameSamples ? "identical (vorlund-meter's figures equal those of ffmpeg's float decode)"
+                                            : "DIFFERENT from ffmpeg's float decode"));
         printReadings (run.ourReport, run.ffmpegReport);
         sameSamples = sameSamples && run.sameSamples;
     }

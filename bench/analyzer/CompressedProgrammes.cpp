@@ -1,5 +1,6 @@
 #include "CompressedProgrammes.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace vorlund::bench
@@ -30,7 +31,8 @@ juce::String figuresOf (const juce::File& json)
 }
 } // namespace
 
-std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& folder, const std::string& wav)
+std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& folder, const std::string& wav,
+                                                           double seconds)
 {
     const auto aac = folder.getChildFile ("programme.m4a").getFullPathName().toStdString();
     const auto movie = folder.getChildFile ("delivery.mp4").getFullPathName().toStdString();
@@ -43,7 +45,20 @@ std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& fol
                                               "96k",       "-b:a:1", "192k",  movie });
     if (!made)
         return {};
-    return { { "AAC in M4A, stereo", aac, 0 }, { "MP4, picture and two AAC streams, the second", movie, 1 } };
+    return { { "AAC in M4A, stereo", aac, 0, seconds },
+             { "MP4, picture and two AAC streams, the second", movie, 1, seconds } };
+}
+
+std::vector<CompressedProgramme> makeLongFlac (const juce::File& folder, const std::string& wav, double wavSeconds,
+                                               double seconds)
+{
+    const auto flac = folder.getChildFile ("long.flac").getFullPathName().toStdString();
+    const auto loops = static_cast<int> (std::ceil (seconds / wavSeconds)) - 1;
+    if (!runFfmpeg (folder, { "-stream_loop", std::to_string (loops), "-i", wav, "-t", std::to_string (seconds), "-c:a",
+                              "flac", "-sample_fmt", "s16", flac }))
+        return {};
+    const auto title = "FLAC, 16-bit stereo, " + std::to_string (static_cast<int> (seconds / 60.0)) + " min";
+    return { { title, flac, 0, seconds, false } };
 }
 
 Command meterCommand (const std::string& meter, const CompressedProgramme& programme)

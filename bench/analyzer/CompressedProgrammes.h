@@ -17,12 +17,23 @@ struct CompressedProgramme
     std::string title;
     std::string file;
     int audioStream = 0;
+    double seconds = 0.0; // its length
+    // Whether to check that both decode it to the same samples (not done for
+    // the long FLAC, whose float decode would take gigabytes).
+    bool compareDecodes = true;
 };
 
 // Made by ffmpeg from the long stereo WAV: the whole of it as AAC in M4A, and
 // an MP4 with a small picture and two AAC programmes of it (the second, at a
 // higher bit rate, is the one measured). Empty when ffmpeg fails.
-std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& folder, const std::string& wav);
+std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& folder, const std::string& wav,
+                                                           double seconds);
+
+// A long FLAC (16-bit stereo, as a CD rip is) made by ffmpeg from the WAV of
+// `wavSeconds` looped to `seconds`: where reading a file costs most of the
+// time. Empty when ffmpeg fails.
+std::vector<CompressedProgramme> makeLongFlac (const juce::File& folder, const std::string& wav, double wavSeconds,
+                                               double seconds);
 
 Command meterCommand (const std::string& meter, const CompressedProgramme& programme);
 Command ffmpegCommand (const CompressedProgramme& programme);

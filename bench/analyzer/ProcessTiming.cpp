@@ -77,8 +77,22 @@ void timeRound (const std::vector<Command>& commands, size_t atOnce, const std::
         cpu += used;
     }
 
-    timing.wallSeconds = std::min (timing.wallSeconds, now() - begin);
-    timing.cpuSeconds = std::min (timing.cpuSeconds, cpu);
+    timing.wallSeconds.push_back (now() - begin);
+    timing.cpuSeconds.push_back (cpu);
+}
+
+double Timing::bestWall() const
+{
+    return wallSeconds.empty() ? 0.0 : *std::min_element (wallSeconds.begin(), wallSeconds.end());
+}
+
+double Timing::median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
 bool runToEnd (const Command& command, const std::string& outputFile)
@@ -96,14 +110,15 @@ juce::String loadAverage()
 
 void printTiming (const char* name, const Timing& timing, double audioSeconds)
 {
-    std::printf ("  %-34s %8.2f s wall %6.0fx real time %8.2f s CPU %6.0fx real time\n", name, timing.wallSeconds,
-                 audioSeconds / timing.wallSeconds, timing.cpuSeconds, audioSeconds / timing.cpuSeconds);
+    std::printf ("  %-34s %8.2f s wall %6.0fx real time %8.2f s CPU %6.0fx real time (best %.2f s wall)\n", name,
+                 timing.medianWall(), audioSeconds / timing.medianWall(), timing.medianCpu(),
+                 audioSeconds / timing.medianCpu(), timing.bestWall());
 }
 
 void printRatio (const char* name, const Timing& ours, const Timing& theirs)
 {
-    std::printf ("  %-34s %8.2fx wall %21.2fx CPU\n", name, theirs.wallSeconds / ours.wallSeconds,
-                 theirs.cpuSeconds / ours.cpuSeconds);
+    std::printf ("  %-34s %8.2fx wall %21.2fx CPU\n", name, theirs.medianWall() / ours.medianWall(),
+                 theirs.medianCpu() / ours.medianCpu());
 }
 
 } // namespace vorlund::bench
