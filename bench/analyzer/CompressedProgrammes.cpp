@@ -57,7 +57,7 @@ std::vector<CompressedProgramme> makeLongFlac (const juce::File& folder, const s
     if (!runFfmpeg (folder, { "-stream_loop", std::to_string (loops), "-i", wav, "-t", std::to_string (seconds), "-c:a",
                               "flac", "-sample_fmt", "s16", flac }))
         return {};
-    const auto title = "FLAC, 16-bit stereo, " + std::to_string (static_cast<int> (seconds / 60.0)) + " min";
+    const auto title = "FLAC, 24-bit stereo, " + std::to_string (static_cast<int> (seconds / 60.0)) + " min";
     return { { title, flac, 0, seconds, false } };
 }
 

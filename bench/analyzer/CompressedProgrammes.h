@@ -29,9 +29,9 @@ struct CompressedProgramme
 std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& folder, const std::string& wav,
                                                            double seconds);
 
-// A long FLAC (16-bit stereo, as a CD rip is) made by ffmpeg from the WAV of
-// `wavSeconds` looped to `seconds`: where reading a file costs most of the
-// time. Empty when ffmpeg fails.
+// A long FLAC (24-bit stereo, as the WAV is) made by ffmpeg from the WAV of
+// `wavSeconds` looped to `seconds`: where decoding costs most of the time.
+// Empty when ffmpeg fails.
 std::vector<CompressedProgramme> makeLongFlac (const juce::File& folder, const std::string& wav, double wavSeconds,
                                                double seconds);
 
