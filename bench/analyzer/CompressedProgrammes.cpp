@@ -52,13 +52,23 @@ std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& fol
 std::vector<CompressedProgramme> makeLongFlac (const juce::File& folder, const std::string& wav, double wavSeconds,
                                                double seconds)
 {
-    const auto flac = folder.getChildFile ("long.flac").getFullPathName().toStdString();
+    const auto plain = folder.getChildFile ("long.flac").getFullPathName().toStdString();
+    const auto indexed = folder.getChildFile ("long-seekable.flac").getFullPathName().toStdString();
     const auto loops = static_cast<int> (std::ceil (seconds / wavSeconds)) - 1;
     if (!runFfmpeg (folder, { "-stream_loop", std::to_string (loops), "-i", wav, "-t", std::to_string (seconds), "-c:a",
-                              "flac", "-sample_fmt", "s16", flac }))
+                              "flac", plain }))
         return {};
+    // ffmpeg writes no seek table; the flac tool writes one every 10 s.
+    const auto log = folder.getChildFile ("metaflac.txt").getFullPathName().toStdString();
+    if (!juce::File (plain).copyFileTo (juce::File (indexed))
+        || !runToEnd ({ "metaflac", "--add-seekpoint=10s", indexed }, log))
+    {
+        std::fprintf (stderr, "could not add a seek table with metaflac\n");
+        return {};
+    }
     const auto title = "FLAC, 24-bit stereo, " + std::to_string (static_cast<int> (seconds / 60.0)) + " min";
-    return { { title, flac, 0, seconds, false } };
+    return { { title + ", no seek table (as ffmpeg writes it)", plain, 0, seconds, false },
+             { title + ", seek table every 10 s (as flac writes it)", indexed, 0, seconds, false } };
 }
 
 Command meterCommand (const std::string& meter, const CompressedProgramme& programme)

@@ -30,8 +30,9 @@ std::vector<CompressedProgramme> makeCompressedProgrammes (const juce::File& fol
                                                            double seconds);
 
 // A long FLAC (24-bit stereo, as the WAV is) made by ffmpeg from the WAV of
-// `wavSeconds` looped to `seconds`: where decoding costs most of the time.
-// Empty when ffmpeg fails.
+// `wavSeconds` looped to `seconds`, where reading costs most of the time: as
+// ffmpeg writes it, without a seek table, and a copy with the seek table the
+// flac tool would write (metaflac). Empty when either fails.
 std::vector<CompressedProgramme> makeLongFlac (const juce::File& folder, const std::string& wav, double wavSeconds,
                                                double seconds);
 
