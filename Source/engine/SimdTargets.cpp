@@ -20,6 +20,18 @@ std::vector<std::int64_t> availableTargets()
 
 std::string targetName (std::int64_t target) { return hwy::TargetName (target); }
 
+bool roundsAsScalarCode (std::int64_t target)
+{
+    auto unfused = HWY_EMU128 | HWY_SCALAR;
+#if HWY_ARCH_X86
+    unfused |= HWY_SSSE3 | HWY_SSE4;
+#ifdef HWY_SSE2
+    unfused |= HWY_SSE2;
+#endif
+#endif
+    return (target & unfused) != 0;
+}
+
 std::int64_t currentTarget()
 {
     // The best of the targets allowed now.

@@ -13,6 +13,11 @@ namespace vorlund::simd
 std::vector<std::int64_t> availableTargets();
 std::string targetName (std::int64_t target);
 
+// Whether the target rounds every multiply and every add as the scalar code
+// does (it has no fused multiply-add), so that its samples equal the scalar
+// code's exactly.
+bool roundsAsScalarCode (std::int64_t target);
+
 // The one the kernels use now.
 std::int64_t currentTarget();
 

@@ -1,8 +1,9 @@
 // Every vector target this processor runs against the scalar code, on the
-// same programmes in the same blocks: the up-sampled samples agree to float
-// rounding (fused multiply-adds round once where the scalar code rounds
-// twice), the block readings within 0.01 dB, and each target's peak without
-// the samples is exactly the peak of the samples it writes.
+// same programmes in the same blocks: the up-sampled samples agree exactly on
+// a target without fused multiply-add and to float rounding on one with it
+// (it rounds once where the scalar code rounds twice), the block readings
+// within 0.01 dB, and each target's peak without the samples is exactly the
+// peak of the samples it writes.
 #include "SignalGenerators.h"
 
 #include "engine/Levels.h"
@@ -151,8 +152,12 @@ TEST_P (SimdTargetAgreement, EveryTargetMatchesTheScalarCode)
         std::size_t worst = 0;
         int disagreeing = 0;
 
+        // Without fused multiply-adds the same sums in the same order give
+        // the same bits.
+        const auto tolerance = simd::roundsAsScalarCode (target) ? 0.0f : 1.0e-5f;
+
         for (std::size_t i = 0; i < scalar.samples.size(); ++i)
-            if (!agrees (vector.samples[i], scalar.samples[i], 1.0e-5f))
+            if (!agrees (vector.samples[i], scalar.samples[i], tolerance))
             {
                 if (disagreeing++ == 0)
                     worst = i;
