@@ -1,4 +1,5 @@
 #include "engine/Levels.h"
+#include "engine/MeasuringCore.h"
 #include "engine/MeteringEngine.h"
 #include "engine/SimdTargets.h"
 
@@ -57,6 +58,97 @@ const std::vector<float>& interleavedSource()
         return f;
     }();
     return frames;
+}
+
+// 7.1.4 (L R C LFE Ls Rs Lrs Rrs Ltf Rtf Ltb Rtb): each channel the stereo
+// noise of its side, started at a point of its own so that none repeats
+// another; the LFE left out of loudness, as libebur128's map does it.
+constexpr int surroundChannels = 12;
+constexpr double surroundWeights[surroundChannels] = { 1.0, 1.0, 1.0, 0.0, 1.41, 1.41, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 };
+constexpr int libebur128SurroundMap[surroundChannels] = { EBUR128_LEFT,  EBUR128_RIGHT, EBUR128_CENTER, EBUR128_UNUSED,
+                                                          EBUR128_Mp090, EBUR128_Mm090, EBUR128_Mp135,  EBUR128_Mm135,
+                                                          EBUR128_Up045, EBUR128_Um045, EBUR128_Up135,  EBUR128_Um135 };
+
+const juce::AudioBuffer<float>& surroundSource()
+{
+    static const juce::AudioBuffer<float> buffer = []
+    {
+        juce::AudioBuffer<float> b (surroundChannels, sourceFrames);
+
+        for (int ch = 0; ch < surroundChannels; ++ch)
+            for (int i = 0; i < sourceFrames; ++i)
+                b.setSample (ch, i, source().getSample (ch % 2, (i + 9973 * ch) % sourceFrames));
+
+        return b;
+    }();
+    return buffer;
+}
+
+const std::vector<float>& interleavedSurroundSource()
+{
+    static const std::vector<float> frames = []
+    {
+        std::vector<float> f (surroundChannels * static_cast<std::size_t> (sourceFrames));
+
+        for (int i = 0; i < sourceFrames; ++i)
+            for (int ch = 0; ch < surroundChannels; ++ch)
+                f[static_cast<std::size_t> (surroundChannels * i + ch)] = surroundSource().getSample (ch, i);
+
+        return f;
+    }();
+    return frames;
+}
+
+// The measuring core on 7.1.4: momentary, short-term, integrated and true
+// peak of every channel.
+void coreSurround714 (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    vorlund::MeterSnapshot meters;
+    vorlund::MeasuringCore core;
+    core.prepare (sampleRate, surroundWeights, blockSize, meters);
+    const auto& input = surroundSource();
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        const float* channels[surroundChannels];
+
+        for (int ch = 0; ch < surroundChannels; ++ch)
+            channels[ch] = input.getReadPointer (ch, start);
+
+        core.measure (channels, blockSize, meters);
+        start = (start + blockSize) % (sourceFrames - blockSize);
+    }
+
+    benchmark::DoNotOptimize (meters.integratedLufs());
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void libebur128Surround714 (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    auto* meter = ebur128_init (surroundChannels, static_cast<unsigned long> (sampleRate),
+                                EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+
+    for (unsigned int ch = 0; ch < surroundChannels; ++ch)
+        ebur128_set_channel (meter, ch, libebur128SurroundMap[ch]);
+
+    const auto& frames = interleavedSurroundSource();
+    int start = 0;
+
+    for (auto _ : state)
+    {
+        ebur128_add_frames_float (meter, frames.data() + surroundChannels * start,
+                                  static_cast<std::size_t> (blockSize));
+        start = (start + blockSize) % (sourceFrames - blockSize);
+    }
+
+    double integrated = 0.0;
+    ebur128_loudness_global (meter, &integrated);
+    benchmark::DoNotOptimize (integrated);
+    ebur128_destroy (&meter);
+    state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
 // The engine measures levels, correlation, momentary, short-term, integrated
@@ -189,6 +281,7 @@ void integratedLufsFullHistory (benchmark::State& state)
 
 BENCHMARK (juceOversamplingTruePeakStereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (libebur128Stereo48k)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
+BENCHMARK (libebur128Surround714)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kMicrosecond);
 BENCHMARK (integratedLufsFullHistory)->Unit (benchmark::kMicrosecond);
 
 // Our benchmarks once for each vector target this processor runs, named
@@ -245,6 +338,8 @@ public:
             printComparison ("The true-peak stage alone (4x up-sampling and peak scan)", "true peak",
                              "truePeakStereo48k/" + name, "with juce::dsp::Oversampling",
                              "juceOversamplingTruePeakStereo48k");
+            printComparison ("7.1.4 at 48 kHz (12 channels, the LFE left out of loudness)", "measuring core",
+                             "coreSurround714/" + name, "libebur128", "libebur128Surround714");
         }
     }
 
@@ -295,6 +390,7 @@ int main (int argc, char** argv)
     benchmark::Initialize (&count, arguments.data());
     registerPerTarget ("engineStereo48k", engineStereo48k);
     registerPerTarget ("truePeakStereo48k", truePeakStereo48k);
+    registerPerTarget ("coreSurround714", coreSurround714);
 
     if (benchmark::ReportUnrecognizedArguments (count, arguments.data()))
         return 1;
