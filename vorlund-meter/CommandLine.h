@@ -2,6 +2,7 @@
 
 #include "reporting/DeliverySpecs.h"
 #include "reporting/Report.h"
+#include "running/Shard.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,6 +18,8 @@ namespace vorlund::analyzer
 struct MeterOptions
 {
     std::vector<juce::String> files;
+    juce::String filesFrom;     // --files-from: a list of files, one a line ("-" for standard input); empty for none
+    std::optional<Shard> shard; // --shard K/N: only this worker's share of the files
     bool demo = false;
     bool json = false;
     juce::String csvPath; // "-" for standard output; empty for none

@@ -1,32 +1,48 @@
 #include "MeterApp.h"
 
 #include "CommandLine.h"
-#include "reading/FolderWalk.h"
 #include "reporting/PlotFiles.h"
 #include "running/ClosingReports.h"
 #include "running/CsvOutput.h"
 #include "running/ExitStatus.h"
+#include "running/FileFeed.h"
 #include "running/InformationRequests.h"
 #include "running/LoudnessWritingStep.h"
 #include "running/Messages.h"
 #include "running/OrderedAnalysis.h"
 #include "running/ReportSink.h"
 
+#include <deque>
+
 namespace vorlund::analyzer
 {
 
 namespace
 {
-// Where each programme's graph goes, in the order of the reports; none without --plot.
-std::vector<juce::File> plotFilesOf (const MeterOptions& options, const std::vector<FileArgument>& files)
+// Where each programme's graph goes, in the order of the reports; none
+// without --plot. The graphs' names depend on all the files, so that with
+// --plot the list is read before the work: `files` then replays it.
+std::vector<juce::File> plotFilesOf (const MeterOptions& options, FileSource& files)
 {
     if (options.plotPath.isEmpty())
         return {};
+    auto listed = std::make_shared<std::deque<ListedFile>>();
     std::vector<juce::String> names;
     if (options.demo)
         names.push_back ("demo");
-    for (const auto& file : files)
-        names.push_back (file.name);
+    while (auto file = files())
+    {
+        names.push_back (file->name);
+        listed->push_back (std::move (*file));
+    }
+    files = [listed]() -> std::optional<ListedFile>
+    {
+        if (listed->empty())
+            return std::nullopt;
+        auto file = std::move (listed->front());
+        listed->pop_front();
+        return file;
+    };
     return plotFilesFor (options.plotPath, names);
 }
 } // namespace
@@ -49,17 +65,29 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         return exitBadUsageOrInput;
     }
 
+    // Folders stand for the audio files in them.
+    FileFeed feed (options, streams.in);
+    if (juce::String whyNot; !feed.open (whyNot))
+    {
+        streams.err << programName << ": " << whyNot << "\n";
+        return exitBadUsageOrInput;
+    }
+
     CsvOutput csv;
     if (!openCsvOutput (options, streams, csv))
         return exitBadUsageOrInput;
 
-    // Folders stand for the audio files in them.
-    const auto files = expandFolders (options.files);
-
+    FileSource files = [&feed] { return feed.next(); };
     ReportSink sink (options, streams, csv.rows, plotFilesOf (options, files));
-    analyseInOrder (files, options, streams, workers, [&sink] (ReportEntry entry) { sink.report (std::move (entry)); });
+    analyseInOrder (files, options, streams, workers,
+                    [&sink] (AnalysedFile analysed) { sink.report (std::move (analysed.entry)); });
 
     auto& tally = sink.tally();
+    if (!feed.readToItsEnd())
+    {
+        complain (streams.err, options.filesFrom, "could not be read to its end");
+        tally.anyUnreadable = true;
+    }
     const auto album = measureAlbumOf (sink.entries(), options, tally);
     if (options.writesLoudness())
         tally.anyUnreadable =

@@ -201,7 +201,27 @@ INSTANTIATE_TEST_SUITE_P (
         UsageCase{ "StreamNegative",
                    { "--stream=-1", "GOOD" },
                    "--stream must be a whole number from 0 (the first audio stream), not '-1'" },
-        UsageCase{ "StandardInputTwice", { "-", "GOOD", "-" }, "standard input (-) can be read only once" }),
+        UsageCase{ "StandardInputTwice", { "-", "GOOD", "-" }, "standard input (-) can be read only once" },
+        UsageCase{
+            "ListAndFileOnStandardInput", { "--files-from", "-", "-" }, "standard input (-) can be read only once" },
+        UsageCase{ "FilesFromMissingValue",
+                   { "GOOD", "--files-from" },
+                   "--files-from needs a file that lists the files, one a line (- for standard input)" },
+        UsageCase{ "ShardMissingValue",
+                   { "GOOD", "--shard" },
+                   "--shard needs this worker's share of the files, K/N, e.g. --shard 1/4" },
+        UsageCase{ "ShardBeyondItsCount",
+                   { "--shard", "5/4", "GOOD" },
+                   "--shard must be K/N, whole numbers with 1 <= K <= N, not '5/4'" },
+        UsageCase{ "ShardFromZero",
+                   { "--shard=0/4", "GOOD" },
+                   "--shard must be K/N, whole numbers with 1 <= K <= N, not '0/4'" },
+        UsageCase{ "ShardNotAFraction",
+                   { "--shard", "2", "GOOD" },
+                   "--shard must be K/N, whole numbers with 1 <= K <= N, not '2'" },
+        UsageCase{ "OneGraphForAList",
+                   { "--plot", "graph.png", "--files-from", "GOOD" },
+                   "--plot names one file, but --files-from may list several; name a folder instead" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // ---------------------------------------------------------------- targets

@@ -28,21 +28,27 @@ juce::String checkCombinations (const MeterOptions& options)
 {
     const int documentsOnStandardOutput = int (options.json) + int (options.ndjson) + int (options.csvPath == "-");
 
-    if (std::count (options.files.begin(), options.files.end(), juce::String ("-")) > 1)
+    const auto standardInputReaders = std::count (options.files.begin(), options.files.end(), juce::String ("-"))
+                                      + (options.filesFrom == "-" ? 1 : 0);
+    const bool filesGiven = !options.files.empty() || options.filesFrom.isNotEmpty();
+
+    if (standardInputReaders > 1)
         return "standard input (-) can be read only once";
     if (documentsOnStandardOutput > 1)
         return "--json, --ndjson and --csv - all write to standard output; choose one";
     if (options.audioStream.has_value() && !options.audioStreams.empty())
         return "--stream measures one audio stream, --streams several as one; choose one";
-    if (!onlyAsksAboutTheTool (options) && !options.demo && options.files.empty())
+    if (!onlyAsksAboutTheTool (options) && !options.demo && !filesGiven)
         return "no audio files given";
     if (options.dryRun && !options.writesLoudness())
         return "--dry-run goes with --write-bext or --tag, to show what they would write";
-    if ((options.writesLoudness() || options.checkBext) && options.files.empty() && !onlyAsksAboutTheTool (options))
+    if ((options.writesLoudness() || options.checkBext) && !filesGiven && !onlyAsksAboutTheTool (options))
         return "--write-bext, --check-bext and --tag work on files; the demo has none";
     if (options.plotPath.isNotEmpty() && !plotPathIsFolder (options.plotPath)
         && options.files.size() + (options.demo ? 1u : 0u) > 1)
         return "--plot names one file, but several programmes are given; name a folder instead";
+    if (options.plotPath.isNotEmpty() && !plotPathIsFolder (options.plotPath) && options.filesFrom.isNotEmpty())
+        return "--plot names one file, but --files-from may list several; name a folder instead";
     return {};
 }
 

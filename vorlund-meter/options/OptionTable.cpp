@@ -147,6 +147,26 @@ juce::String applyMono (OptionContext& context, const Value& value)
     return {};
 }
 
+juce::String applyFilesFrom (OptionContext& context, const Value& value)
+{
+    if (!value.has_value() || value->isEmpty())
+        return "--files-from needs a file that lists the files, one a line (- for standard input)";
+    context.options.filesFrom = *value;
+    return {};
+}
+
+juce::String applyShard (OptionContext& context, const Value& value)
+{
+    if (!value.has_value())
+        return "--shard needs this worker's share of the files, K/N, e.g. --shard 1/4";
+    const auto index = parseInteger (value->upToFirstOccurrenceOf ("/", false, false));
+    const auto count = parseInteger (value->fromFirstOccurrenceOf ("/", false, false));
+    if (!value->containsChar ('/') || !index.has_value() || !count.has_value() || *index < 1 || *index > *count)
+        return "--shard must be K/N, whole numbers with 1 <= K <= N, not '" + *value + "'";
+    context.options.shard = Shard{ *index, *count };
+    return {};
+}
+
 const std::vector<OptionRule>& optionRules()
 {
     static const std::vector<OptionRule> rules{
@@ -173,6 +193,8 @@ const std::vector<OptionRule>& optionRules()
         valued ({ "--streams" }, applyStreams),
         valued ({ "--layout" }, applyLayout),
         valued ({ "--mono" }, applyMono),
+        valued ({ "--files-from" }, applyFilesFrom),
+        valued ({ "--shard" }, applyShard),
     };
     return rules;
 }

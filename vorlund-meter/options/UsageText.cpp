@@ -165,6 +165,20 @@ Options:
                       extended attributes, saying which they could not
   --dry-run           with --write-bext or --tag: print what would be written
                       into each file, and change none
+  --files-from PATH   also measure the files (or folders) listed in PATH, one
+                      a line (- for standard input; blank lines are skipped,
+                      a CR before a line's end dropped); the list is read as
+                      the work goes, so that a list of a million paths costs
+                      no more memory than the paths. A path listed twice is
+                      measured once, and reported again as listed twice; a
+                      name that is not UTF-8 is reported, not measured
+  --shard K/N         measure only this worker's share of the files, K of N:
+                      a file falls to share K when the FNV-1a 64-bit hash of
+                      its path's bytes, as given (a folder's files: the
+                      folder joined with the path inside it), modulo N is
+                      K - 1. N workers given the same files so measure each
+                      once between them, in shares of about the same size,
+                      without talking to each other
   --demo              analyse a built-in demo programme generated in memory
   -h, --help          show this help
   --version           show the version

@@ -1,11 +1,13 @@
 #include "running/OrderedAnalysis.h"
 
-#include "OrderedWorkers.h"
 #include "reporting/ProgressBar.h"
+#include "running/OrderedStream.h"
 #include "running/ProgrammeAnalysis.h"
 #include "running/WorkerCount.h"
 
 #include <chrono>
+#include <climits>
+#include <deque>
 #include <optional>
 
 namespace vorlund::analyzer
@@ -13,80 +15,116 @@ namespace vorlund::analyzer
 
 namespace
 {
+using AnalysisStream = OrderedStream<AnalysedFile, FileProgress, juce::String>;
+
 // How often the bars are brought up to date while a report is awaited.
 constexpr std::chrono::milliseconds progressInterval{ 100 };
 
+// Files queued, running or done but not yet reported, for each worker.
+constexpr int filesHeldPerWorker = 4;
+
 // The bars of the files not reported yet, those still being analysed and
 // those done but waiting for an earlier one.
-std::vector<ProgressBar::Line> barsFrom (std::size_t firstUnreported, const std::vector<FileProgress>& progress,
-                                         const std::vector<juce::String>& labels)
+std::vector<ProgressBar::Line> barsOf (const AnalysisStream& analyses)
 {
     std::vector<ProgressBar::Line> lines;
-    for (auto i = firstUnreported; i < progress.size(); ++i)
-    {
-        if (!progress[i].shown.load())
-            continue;
-        const auto fraction = progress[i].fraction.load();
-        lines.push_back (
-            { labels[i], fraction >= 0.0 ? std::optional (fraction) : std::nullopt, progress[i].seconds.load() });
-    }
+    analyses.forEachWaiting (
+        [&lines] (const juce::String& label, const FileProgress& progress)
+        {
+            if (!progress.shown.load())
+                return;
+            const auto fraction = progress.fraction.load();
+            lines.push_back (
+                { label, fraction >= 0.0 ? std::optional (fraction) : std::nullopt, progress.seconds.load() });
+        });
     return lines;
+}
+
+// The first files of the feed, up to `count`, and whether that was all of them.
+std::pair<std::deque<ListedFile>, bool> firstFiles (const FileSource& files, std::size_t count)
+{
+    std::deque<ListedFile> first;
+    while (first.size() < count)
+    {
+        auto file = files();
+        if (!file.has_value())
+            return { std::move (first), true };
+        first.push_back (std::move (*file));
+    }
+    return { std::move (first), false };
+}
+
+// The next report, drawing the bars while it is awaited.
+AnalysedFile takeNext (AnalysisStream& analyses, std::optional<ProgressBar>& bars)
+{
+    if (!bars.has_value())
+        return std::move (*analyses.takeOldest());
+
+    while (!analyses.awaitOldest (progressInterval))
+        bars->update (barsOf (analyses));
+    // The file's bar at its end, then a clean terminal for its report.
+    bars->update (barsOf (analyses), true);
+    bars->erase();
+    return std::move (*analyses.takeOldest());
 }
 } // namespace
 
-void analyseInOrder (const std::vector<FileArgument>& files, const MeterOptions& options, MeterStreams streams,
-                     int workers, const std::function<void (ReportEntry)>& report)
+void analyseInOrder (const FileSource& files, const MeterOptions& options, MeterStreams streams, int workers,
+                     const std::function<void (AnalysedFile)>& report)
 {
-    // The demo first, then the files in the order given, each a task of its own.
     const auto drawsProgress = options.progress && streams.errIsTerminal;
-    const auto numTasks = files.size() + (options.demo ? 1u : 0u);
-    std::vector<FileProgress> progress (numTasks);
-    std::vector<juce::String> labels;
-    std::vector<OrderedWorkers<ReportEntry>::Task> tasks;
+    const auto cores = usableCores();
+    const auto window = static_cast<std::size_t> (filesHeldPerWorker * (workers > 0 ? workers : cores));
 
-    workers = workerCount (workers, static_cast<int> (numTasks));
-    // A core that no file would use reads the next stretch of a file while
-    // the current one is measured.
-    const auto reading = workers < usableCores() ? StretchReader::Mode::readAhead : StretchReader::Mode::onDemand;
+    // A short run gets no more workers than files, and a core that no file
+    // would use reads the next stretch of a file while the current one is
+    // measured.
+    auto [first, thatWasAll] = firstFiles (files, window);
+    const auto knownTasks = static_cast<int> (first.size()) + (options.demo ? 1 : 0);
+    workers = workerCount (workers, thatWasAll ? knownTasks : INT_MAX);
+    const auto reading = workers < cores ? StretchReader::Mode::readAhead : StretchReader::Mode::onDemand;
 
+    AnalysisStream analyses (workers, window);
+    const auto nextFile = [&]() -> std::optional<ListedFile>
+    {
+        if (first.empty())
+            return files();
+        auto file = std::move (first.front());
+        first.pop_front();
+        return file;
+    };
+    const auto refill = [&]
+    {
+        while (analyses.hasRoom())
+        {
+            auto file = nextFile();
+            if (!file.has_value())
+                return;
+            auto label = file->name;
+            analyses.add (
+                [&options, drawsProgress, reading, in = streams.in, listed = std::move (*file)] (FileProgress& progress)
+                {
+                    return AnalysedFile{ analyseNamedFile ({ listed.name, listed.error }, options, drawsProgress,
+                                                           reading, in, progress),
+                                         listed };
+                },
+                std::move (label));
+        }
+    };
+
+    // The demo first, then the files in the order given, each a task of its own.
     if (options.demo)
-    {
-        tasks.emplace_back ([&options] { return analyseDemo (options); });
-        labels.push_back ({});
-    }
-    for (const auto& file : files)
-    {
-        auto& fileProgress = progress[tasks.size()];
-        tasks.emplace_back ([&options, &fileProgress, file, drawsProgress, reading, in = streams.in]
-                            { return analyseNamedFile (file, options, drawsProgress, reading, in, fileProgress); });
-        labels.push_back (file.name);
-    }
+        analyses.add ([&options] (FileProgress&) { return AnalysedFile{ analyseDemo (options), {} }; }, {});
+    refill();
 
     std::optional<ProgressBar> bars;
     if (drawsProgress)
         bars.emplace (streams.err);
 
-    OrderedWorkers<ReportEntry> analyses (std::move (tasks), workers);
-
-    for (std::size_t i = 0; i < numTasks; ++i)
+    while (!analyses.empty())
     {
-        std::optional<ReportEntry> entry;
-
-        if (bars.has_value())
-        {
-            while (!(entry = analyses.take (i, progressInterval)))
-                bars->update (barsFrom (i, progress, labels));
-
-            // The file's bar at its end, then a clean terminal for its report.
-            bars->update (barsFrom (i, progress, labels), true);
-            bars->erase();
-        }
-        else
-        {
-            entry = analyses.take (i);
-        }
-
-        report (std::move (*entry));
+        report (takeNext (analyses, bars));
+        refill();
     }
 }
 

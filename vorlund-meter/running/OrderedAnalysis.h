@@ -2,20 +2,23 @@
 
 #include "CommandLine.h"
 #include "MeterApp.h"
-#include "reading/FolderWalk.h"
-#include "reporting/Report.h"
+#include "running/AnalysedFile.h"
+#include "running/FileFeed.h"
 
 #include <functional>
-#include <vector>
 
 namespace vorlund::analyzer
 {
 
-// Analyses the demo (when asked for) and then the files, several at once
-// (`workers` of them, one per usable core when 0), and hands each entry to
+// The files of a run, one at a time, then nothing.
+using FileSource = std::function<std::optional<ListedFile>()>;
+
+// Analyses the demo (when asked for) and then the files, several at
+// once (`workers` of them, one per usable core when 0), and hands each to
 // `report` in that order, drawing the progress bars of the files not yet
-// reported while it waits.
-void analyseInOrder (const std::vector<FileArgument>& files, const MeterOptions& options, MeterStreams streams,
-                     int workers, const std::function<void (ReportEntry)>& report);
+// reported while it waits. Only a few files more than there are workers are
+// held at once, whatever the length of the list.
+void analyseInOrder (const FileSource& files, const MeterOptions& options, MeterStreams streams, int workers,
+                     const std::function<void (AnalysedFile)>& report);
 
 } // namespace vorlund::analyzer
