@@ -64,6 +64,23 @@ juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& targe
 juce::String formatAlbumReport (const AlbumFigures& album, const TargetSpec& target,
                                 const DeliverySpec* spec = nullptr);
 
+// A member of a JSON object: its key and its value as JSON text.
+struct JsonField
+{
+    juce::String key;
+    juce::String value;
+};
+
+// The members of one programme's JSON entry: the file, whether it was
+// analysed, and its figures (from the table of the report's fields) or its
+// error. Both --json and the results file write these.
+std::vector<JsonField> jsonEntryFields (const ReportEntry& entry, const TargetSpec& target,
+                                        const DeliverySpec* spec = nullptr);
+
+// The members as a JSON object: on one line with no indent, else one member
+// a line, the braces at `indent`.
+juce::String formatJsonObject (const std::vector<JsonField>& fields, const juce::String& indent = {});
+
 // One JSON document for every programme, in the order given, and the album
 // when asked for.
 juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const TargetSpec& target,
