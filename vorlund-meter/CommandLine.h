@@ -18,8 +18,11 @@ namespace vorlund::analyzer
 struct MeterOptions
 {
     std::vector<juce::String> files;
-    juce::String filesFrom;     // --files-from: a list of files, one a line ("-" for standard input); empty for none
-    std::optional<Shard> shard; // --shard K/N: only this worker's share of the files
+    juce::String filesFrom;        // --files-from: a list of files, one a line ("-" for standard input); empty for none
+    std::optional<Shard> shard;    // --shard K/N: only this worker's share of the files
+    juce::String resultsPath;      // --results: a line of JSON for each file as it is done; empty for none
+    bool quiet = false;            // --quiet: only the catalogue's summary on standard output
+    bool summariseResults = false; // --summarise-results: the files given are results files, summarised
     bool demo = false;
     bool json = false;
     juce::String csvPath; // "-" for standard output; empty for none

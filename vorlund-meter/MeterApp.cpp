@@ -11,6 +11,9 @@
 #include "running/Messages.h"
 #include "running/OrderedAnalysis.h"
 #include "running/ReportSink.h"
+#include "running/ResultLine.h"
+#include "running/ResultsFile.h"
+#include "running/ResultsSummary.h"
 
 #include <deque>
 
@@ -45,6 +48,22 @@ std::vector<juce::File> plotFilesOf (const MeterOptions& options, FileSource& fi
     };
     return plotFilesFor (options.plotPath, names);
 }
+// The next file of the feed that is still to be measured: one that the
+// results file already holds, as it is now, is skipped.
+std::optional<ListedFile> nextFileToMeasure (FileFeed& feed, const MeterOptions& options, const ResultsFile& results,
+                                             ReportSink& sink)
+{
+    for (;;)
+    {
+        auto file = feed.next();
+        if (!file.has_value() || options.resultsPath.isEmpty())
+            return file;
+        const auto* held = results.held (*file);
+        if (held == nullptr)
+            return file;
+        sink.countHeld (*held);
+    }
+}
 } // namespace
 
 int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, int workers)
@@ -56,6 +75,8 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     const auto& options = parsed.options;
     if (const auto answered = answerInformationRequest (options, streams.out))
         return *answered;
+    if (options.summariseResults)
+        return summariseResults (options, streams);
 
     // Where the graphs go is checked before any work, as the CSV is begun.
     if (const auto whyNot = options.plotPath.isEmpty() ? juce::String() : preparePlotDestination (options.plotPath);
@@ -73,16 +94,43 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         return exitBadUsageOrInput;
     }
 
+    ResultsFile results;
+    if (options.resultsPath.isNotEmpty())
+    {
+        juce::String whyNot;
+        juce::StringArray notices;
+        const auto opened = results.open (options.resultsPath, whyNot, notices);
+        for (const auto& notice : notices)
+            streams.err << programName << ": " << notice << "\n";
+        if (!opened)
+        {
+            streams.err << programName << ": " << whyNot << "\n";
+            return exitBadUsageOrInput;
+        }
+    }
+
     CsvOutput csv;
     if (!openCsvOutput (options, streams, csv))
         return exitBadUsageOrInput;
 
-    FileSource files = [&feed] { return feed.next(); };
-    ReportSink sink (options, streams, csv.rows, plotFilesOf (options, files));
-    analyseInOrder (files, options, streams, workers,
-                    [&sink] (AnalysedFile analysed) { sink.report (std::move (analysed.entry)); });
+    ReportSink sink (options, streams, csv.rows);
+    FileSource files = [&] { return nextFileToMeasure (feed, options, results, sink); };
+    sink.drawGraphsInto (plotFilesOf (options, files));
+    analyseInOrder (
+        files, options, streams, workers, [&sink] (AnalysedFile analysed) { sink.report (std::move (analysed.entry)); },
+        [&options, &results] (const AnalysedFile& analysed)
+        {
+            if (options.resultsPath.isNotEmpty() && !analysed.listed.path.empty())
+                results.append (formatResultLine (analysed.entry, analysed.stamp, analysed.listed.listedBefore,
+                                                  options.target, options.spec));
+        });
 
     auto& tally = sink.tally();
+    if (!results.allWritten())
+    {
+        complain (streams.err, options.resultsPath, "could not write every file's line");
+        tally.anyUnreadable = true;
+    }
     if (!feed.readToItsEnd())
     {
         complain (streams.err, options.filesFrom, "could not be read to its end");
@@ -93,7 +141,7 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
         tally.anyUnreadable =
             !writeLoudnessIntoFiles (sink.entries(), album, options, streams.err) || tally.anyUnreadable;
 
-    printClosingReports (streams.out, sink.entries(), album, options);
+    printClosingReports (streams.out, sink, album, options);
 
     if (!closeCsvOutput (options, streams, csv))
         return exitBadUsageOrInput;

@@ -8,8 +8,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <set>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace vorlund::analyzer
 {
@@ -33,6 +44,20 @@ protected:
                 pathOf (writeAudioFile (folder.path(), "take-" + juce::String (i), audio, testRate, FileFormat::wav)));
         }
         return paths;
+    }
+
+    // The files, one a line.
+    std::string writeListOf (const std::vector<std::string>& paths, const juce::String& name = "list.txt")
+    {
+        juce::String text;
+        for (const auto& path : paths)
+            text << path << "\n";
+        return pathOf (writeList (name, text));
+    }
+
+    std::string resultsPath (const juce::String& name = "results.jsonl")
+    {
+        return pathOf (folder.path().getChildFile (name));
     }
 
     juce::File writeList (const juce::String& name, const juce::String& text)
@@ -110,6 +135,197 @@ TEST_F (Catalogue, ShardsTakeEveryFileOnceWithTheFiguresOfOneRun)
             EXPECT_TRUE (joined.emplace (file, figure).second) << file << " taken twice";
     }
     EXPECT_EQ (joined, wholeFigures);
+}
+
+// A results file's lines, each parsed; a line that does not parse is a void var.
+std::vector<juce::var> resultLines (const std::string& path, bool* endsWithLineEnd = nullptr)
+{
+    std::ifstream in (path, std::ios::binary);
+    const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    if (endsWithLineEnd != nullptr)
+        *endsWithLineEnd = text.empty() || text.back() == '\n';
+    std::vector<juce::var> lines;
+    for (const auto& line : juce::StringArray::fromLines (juce::String::fromUTF8 (text.data(), int (text.size()))))
+        if (line.isNotEmpty())
+            lines.push_back (juce::JSON::parse (line));
+    return lines;
+}
+
+// How many lines of the results file name each file.
+std::map<juce::String, int> linesByFile (const std::vector<juce::var>& lines)
+{
+    std::map<juce::String, int> counts;
+    for (const auto& line : lines)
+        ++counts[line["file"].toString()];
+    return counts;
+}
+
+TEST_F (Catalogue, ResultsHaveALineForEachFileWithTheMembersOfItsJsonEntry)
+{
+    auto paths = makeFiles (3);
+    paths.push_back (pathOf (folder.path().getChildFile ("missing.wav")));
+    auto arguments = std::vector<std::string>{ "--json", "--spec", "ebu-r128", "--results", resultsPath() };
+    arguments.insert (arguments.end(), paths.begin(), paths.end());
+    const auto run = runMeterBinary (arguments);
+    EXPECT_EQ (run.exitCode, 2) << run.err;
+
+    const auto document = juce::JSON::parse (juce::String (run.out));
+    bool wholeLines = false;
+    const auto lines = resultLines (resultsPath(), &wholeLines);
+    EXPECT_TRUE (wholeLines);
+    ASSERT_EQ (lines.size(), paths.size());
+    for (const auto& line : lines)
+    {
+        ASSERT_TRUE (line.isObject());
+        const auto file = line["file"].toString();
+        const auto* entries = document["files"].getArray();
+        ASSERT_NE (entries, nullptr);
+        const auto entry =
+            std::find_if (entries->begin(), entries->end(), [&] (const juce::var& e) { return e["file"] == file; });
+        ASSERT_NE (entry, entries->end()) << file;
+
+        // The stamp, then exactly the entry's members.
+        auto* members = line.getDynamicObject();
+        const bool missing = file.endsWith ("missing.wav");
+        EXPECT_EQ (members->hasProperty ("fileSize"), !missing) << file;
+        EXPECT_EQ (members->hasProperty ("fileModified"), !missing) << file;
+        if (!missing)
+        {
+            EXPECT_EQ (static_cast<juce::int64> (line["fileSize"]), juce::File (file).getSize());
+            EXPECT_NEAR (static_cast<double> (line["exact"]["integratedLufs"]),
+                         static_cast<double> (line["integratedLufs"]), 0.005);
+        }
+        members->removeProperty ("fileSize");
+        members->removeProperty ("fileModified");
+        members->removeProperty ("exact");
+        EXPECT_EQ (juce::JSON::toString (line, true), juce::JSON::toString (*entry, true));
+    }
+}
+
+// A run that blocks on its last file (standard input, a pipe that no one
+// writes) is killed with SIGKILL once the others have their lines; started
+// again on the same list, with one file changed and standard input a file,
+// it measures only those two, and ends with each file's line once.
+TEST_F (Catalogue, AKilledWorkerStartedAgainMeasuresOnlyWhatIsLeft)
+{
+    const auto files = makeFiles (12);
+    auto listed = files;
+    listed.push_back ("-");
+    const auto list = writeListOf (listed);
+
+    std::vector<std::string> arguments{ VORLUND_METER_BINARY, "--files-from", list,
+                                        "--results",          resultsPath(),  "--quiet" };
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+    int silentInput[2];
+    ASSERT_EQ (::pipe (silentInput), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, silentInput[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose (&actions, silentInput[1]);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t worker = 0;
+    ASSERT_EQ (posix_spawn (&worker, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (silentInput[0]);
+
+    // Wait for every file before standard input, for at most a minute.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (1);
+    while (resultLines (resultsPath()).size() < files.size() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    int status = 0;
+    EXPECT_EQ (::waitpid (worker, &status, WNOHANG), 0) << "the worker ended by itself";
+    ::kill (worker, SIGKILL);
+    ASSERT_EQ (::waitpid (worker, &status, 0), worker);
+    ::close (silentInput[1]);
+    EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL);
+    ASSERT_EQ (resultLines (resultsPath()).size(), files.size());
+
+    // What a kill in the middle of a write would leave.
+    {
+        std::ofstream torn (resultsPath(), std::ios::binary | std::ios::app);
+        torn << "{ \"file\": \"" << files[3] << "\", \"analysed\": tr";
+    }
+    // One file changes.
+    writeAudioFile (folder.path(), "take-5", ProgrammeBuilder (testRate, 2).sine (1.0, -10.0, 997.0).build(), testRate,
+                    FileFormat::wav);
+
+    const auto piped = writeAudioFile (folder.path(), "piped", ProgrammeBuilder (testRate, 2).sine (0.5, -23.0).build(),
+                                       testRate, FileFormat::wav);
+    const auto resumed =
+        runMeterBinaryReadingPipe ({ "--files-from", list, "--results", resultsPath(), "--quiet" }, piped);
+    EXPECT_EQ (resumed.exitCode, 0) << resumed.err;
+    EXPECT_THAT (resumed.err, HasSubstr ("cut off a torn last line"));
+    EXPECT_THAT (resumed.out, HasSubstr ("13 files"));
+
+    bool wholeLines = false;
+    const auto lines = resultLines (resultsPath(), &wholeLines);
+    EXPECT_TRUE (wholeLines);
+    ASSERT_EQ (lines.size(), listed.size() + 1); // take-5 twice, as it was and as it is
+    for (const auto& line : lines)
+        EXPECT_TRUE (line.isObject() && static_cast<bool> (line["analysed"]));
+    auto expected = std::map<juce::String, int>{};
+    for (const auto& path : listed)
+        expected[juce::String (path)] = 1;
+    expected[juce::String (files[5])] = 2;
+    EXPECT_EQ (linesByFile (lines), expected);
+    const auto& lastTake5 = *std::find_if (
+        lines.rbegin(), lines.rend(), [&] (const juce::var& line) { return line["file"] == juce::String (files[5]); });
+    EXPECT_NEAR (static_cast<double> (lastTake5["durationSeconds"]), 1.0, 1.0e-9) << "take-5 as it is now";
+
+    // Nothing is left of the files: a third run adds no line.
+    const auto again =
+        runMeterBinary ({ "--files-from", writeListOf (files, "files.txt"), "--results", resultsPath(), "--quiet" });
+    EXPECT_EQ (again.exitCode, 0) << again.err;
+    EXPECT_THAT (again.out, HasSubstr ("12 files"));
+    EXPECT_EQ (resultLines (resultsPath()).size(), lines.size());
+}
+
+TEST_F (Catalogue, FourWorkersResultsSummariseAsOneRun)
+{
+    auto paths = makeFiles (30);
+    paths.push_back (pathOf (folder.path().getChildFile ("missing.wav")));
+    // Too loud, and its peak over the spec's ceiling.
+    paths.push_back (pathOf (writeAudioFile (
+        folder.path(), "hot", ProgrammeBuilder (testRate, 2).sine (0.5, -0.5).build(), testRate, FileFormat::wav)));
+    const auto list = writeListOf (paths);
+
+    for (const auto& judge : std::vector<std::vector<std::string>>{ { "--spec", "ebu-r128" }, { "--target", "-20" } })
+    {
+        auto single = std::vector<std::string>{ "--files-from", list, "--quiet" };
+        single.insert (single.end(), judge.begin(), judge.end());
+        const auto one = runMeterBinary (single);
+
+        std::vector<std::string> summarise{ "--summarise-results" };
+        summarise.insert (summarise.end(), judge.begin(), judge.end());
+        for (int k = 1; k <= 4; ++k)
+        {
+            const auto results = resultsPath ("share-" + juce::String (k) + juce::String (judge[1]) + ".jsonl");
+            const auto share = runMeterBinary (
+                { "--files-from", list, "--shard", std::to_string (k) + "/4", "--results", results, "--quiet" });
+            EXPECT_NE (share.exitCode, 1 + 2) << share.err;
+            summarise.push_back (results);
+        }
+        const auto joined = runMeterBinary (summarise);
+        EXPECT_EQ (joined.out, one.out);
+        EXPECT_EQ (joined.exitCode, one.exitCode);
+        EXPECT_EQ (one.exitCode, 2) << "a missing file outranks a failure";
+        EXPECT_THAT (one.out, HasSubstr ("32 files, 0:00:16 of audio"));
+        EXPECT_THAT (one.out, HasSubstr ("missing.wav: no such file"));
+    }
+
+    // The failures with their reasons, against the spec and then a target.
+    const auto spec = runMeterBinary ({ "--files-from", list, "--quiet", "--spec", "ebu-r128" });
+    EXPECT_THAT (spec.out, HasSubstr ("Catalogue, EBU R 128 (-23 LUFS +-0.5 LU, -1 dBTP)"));
+    EXPECT_THAT (spec.out,
+                 HasSubstr ("take-19.wav: integrated -11.0 LUFS, +12.0 LU from -23 LUFS (tolerance +-0.5 LU)\n"));
+    EXPECT_THAT (spec.out, HasSubstr ("hot.wav: integrated -0.5 LUFS, +22.5 LU from -23 LUFS (tolerance +-0.5 LU); "
+                                      "true peak -0.5 dBTP, over the ceiling of -1.0 dBTP\n"));
+    const auto target = runMeterBinary ({ "--files-from", list, "--quiet", "--target", "-20", "--tolerance", "0.5" });
+    EXPECT_THAT (target.out, HasSubstr ("from the target (tolerance +-0.5 LU)"));
 }
 
 TEST (ShardHash, FixedFnv1a64AndSharesOfAboutTheSameSize)

@@ -219,6 +219,23 @@ INSTANTIATE_TEST_SUITE_P (
         UsageCase{ "ShardNotAFraction",
                    { "--shard", "2", "GOOD" },
                    "--shard must be K/N, whole numbers with 1 <= K <= N, not '2'" },
+        UsageCase{ "ResultsOnStandardOutput",
+                   { "--results", "-", "GOOD" },
+                   "--results names a file that a later run can resume from, not standard output" },
+        UsageCase{ "ResultsWithTheAlbum",
+                   { "--results", "r.jsonl", "--album", "GOOD" },
+                   "--results writes each file's line as soon as it is done, but --album, --write-bext and --tag wait "
+                   "for every file; run them apart" },
+        UsageCase{
+            "QuietWithJson",
+            { "--quiet", "--json", "GOOD" },
+            "--quiet prints only the catalogue's summary on standard output; leave out --json, --ndjson and --csv -" },
+        UsageCase{
+            "SummaryWithoutResults", { "--summarise-results" }, "--summarise-results needs the results files to read" },
+        UsageCase{ "SummaryOfAShard",
+                   { "--summarise-results", "--shard", "1/2", "GOOD" },
+                   "--summarise-results reads results files; it goes only with --target, --tolerance, --spec, "
+                   "--require-target and --quiet" },
         UsageCase{ "OneGraphForAList",
                    { "--plot", "graph.png", "--files-from", "GOOD" },
                    "--plot names one file, but --files-from may list several; name a folder instead" }),

@@ -38,6 +38,14 @@ juce::String checkCombinations (const MeterOptions& options)
         return "--json, --ndjson and --csv - all write to standard output; choose one";
     if (options.audioStream.has_value() && !options.audioStreams.empty())
         return "--stream measures one audio stream, --streams several as one; choose one";
+    if (options.summariseResults
+        && (documentsOnStandardOutput > 0 || options.csvPath.isNotEmpty() || options.plotPath.isNotEmpty()
+            || options.album || options.writesLoudness() || options.checkBext || options.demo
+            || options.filesFrom.isNotEmpty() || options.shard.has_value() || options.resultsPath.isNotEmpty()))
+        return "--summarise-results reads results files; it goes only with --target, --tolerance, --spec, "
+               "--require-target and --quiet";
+    if (options.summariseResults && options.files.empty() && !onlyAsksAboutTheTool (options))
+        return "--summarise-results needs the results files to read";
     if (!onlyAsksAboutTheTool (options) && !options.demo && !filesGiven)
         return "no audio files given";
     if (options.dryRun && !options.writesLoudness())
@@ -49,6 +57,11 @@ juce::String checkCombinations (const MeterOptions& options)
         return "--plot names one file, but several programmes are given; name a folder instead";
     if (options.plotPath.isNotEmpty() && !plotPathIsFolder (options.plotPath) && options.filesFrom.isNotEmpty())
         return "--plot names one file, but --files-from may list several; name a folder instead";
+    if (options.quiet && documentsOnStandardOutput > 0)
+        return "--quiet prints only the catalogue's summary on standard output; leave out --json, --ndjson and --csv -";
+    if (options.resultsPath.isNotEmpty() && (options.album || options.writesLoudness()))
+        return "--results writes each file's line as soon as it is done, but --album, --write-bext and --tag wait "
+               "for every file; run them apart";
     return {};
 }
 

@@ -167,6 +167,16 @@ juce::String applyShard (OptionContext& context, const Value& value)
     return {};
 }
 
+juce::String applyResults (OptionContext& context, const Value& value)
+{
+    if (!value.has_value() || value->isEmpty())
+        return "--results needs a file to add a line to for each file, e.g. --results share-1.jsonl";
+    if (*value == "-")
+        return "--results names a file that a later run can resume from, not standard output";
+    context.options.resultsPath = *value;
+    return {};
+}
+
 const std::vector<OptionRule>& optionRules()
 {
     static const std::vector<OptionRule> rules{
@@ -195,6 +205,9 @@ const std::vector<OptionRule>& optionRules()
         valued ({ "--mono" }, applyMono),
         valued ({ "--files-from" }, applyFilesFrom),
         valued ({ "--shard" }, applyShard),
+        valued ({ "--results" }, applyResults),
+        flag ({ "--quiet" }, &MeterOptions::quiet),
+        flag ({ "--summarise-results", "--summarize-results" }, &MeterOptions::summariseResults),
     };
     return rules;
 }

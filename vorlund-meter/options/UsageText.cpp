@@ -31,6 +31,7 @@ juce::String usageText()
 {
     return R"(Usage: vorlund-meter [OPTIONS] FILE|FOLDER|-...
        vorlund-meter --demo [OPTIONS]
+       vorlund-meter --summarise-results [OPTIONS] RESULTS...
 
 Measures audio files with Vorlund's own metering engine, fed in host-sized
 blocks, several files at once (one per core): WAV, AIFF and FLAC, and every
@@ -179,6 +180,31 @@ Options:
                       K - 1. N workers given the same files so measure each
                       once between them, in shares of about the same size,
                       without talking to each other
+  --results PATH      add a line of JSON to PATH for each file as soon as it
+                      is done: the members of its --json entry, with its
+                      size and modification time ("fileSize",
+                      "fileModified") after its name, each line written
+                      whole with one write, so that a run that is stopped
+                      leaves at most its last line torn. A run given a
+                      results file skips the files it already holds with the
+                      same path, size and modification time, so that a
+                      stopped worker started again resumes; a torn last line
+                      is cut off first. A file that is missing is tried
+                      again. A name that is not UTF-8 has its bytes in
+                      "fileBytes", in hex. One file for each worker; not
+                      with --album, --write-bext or --tag, which wait for
+                      every file
+  --quiet             print only the catalogue's summary on standard output:
+                      files, hours of audio, how many passed, failed and were
+                      not measured against the target or --spec, and each
+                      failure with its reason (with --results, the files it
+                      already held count too)
+  --summarise-results FILE...
+                      read the results files given instead of audio files
+                      (a worker's or many: a file in several lines counts as
+                      its last line says) and print the catalogue's summary,
+                      judged against --target or --spec; the exit status is
+                      that of one run over all of them
   --demo              analyse a built-in demo programme generated in memory
   -h, --help          show this help
   --version           show the version

@@ -2,6 +2,7 @@
 
 #include "reporting/Durations.h"
 #include "reporting/LoudnessWritingReport.h"
+#include "reporting/NameBytes.h"
 #include "reporting/ReportFields.h"
 
 #include <cmath>
@@ -118,6 +119,9 @@ juce::String jsonNumber (double value, int decimals)
 std::vector<JsonField> jsonEntryFields (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec)
 {
     std::vector<JsonField> fields{ { "file", jsonString (entry.name) } };
+    // A name that is not UTF-8 cannot be a JSON string as it is: its bytes go beside it, in hex.
+    if (entry.nameBytes.has_value())
+        fields.push_back ({ "fileBytes", jsonString (juce::String (hexBytes (*entry.nameBytes))) });
     if (!entry.result.has_value())
     {
         fields.push_back ({ "analysed", "false" });

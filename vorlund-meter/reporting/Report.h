@@ -43,10 +43,12 @@ struct ReportEntry
     std::optional<AnalysisResult> result;
     juce::String error; // set when result is empty
 
-    std::optional<BextCheck> bextCheck;      // --check-bext
-    std::optional<LoudnessWrite> written;    // --write-bext, --tag; with an error when nothing was written
-    std::optional<SourceStream> stream = {}; // the stream measured, for files read through FFmpeg
-    std::vector<juce::String> notes = {};    // how the file was read, where that needs saying (AudioSource::notes)
+    std::optional<BextCheck> bextCheck;        // --check-bext
+    std::optional<LoudnessWrite> written;      // --write-bext, --tag; with an error when nothing was written
+    std::optional<SourceStream> stream = {};   // the stream measured, for files read through FFmpeg
+    std::vector<juce::String> notes = {};      // how the file was read, where that needs saying (AudioSource::notes)
+    std::optional<std::string> nameBytes = {}; // the name's bytes, when not UTF-8 (`name` shows them as U+FFFD)
+    juce::String bextCheckError = {};          // --check-bext: why the file's bext loudness could not be read
 
     // The file as it was just before it was read: a writer refuses it if it changed since.
     std::optional<FileIdentity> measuredFile = {};

@@ -2,6 +2,9 @@
 
 #include "reporting/Report.h"
 #include "running/FileFeed.h"
+#include "running/FileStamp.h"
+
+#include <optional>
 
 namespace vorlund::analyzer
 {
@@ -10,7 +13,8 @@ namespace vorlund::analyzer
 struct AnalysedFile
 {
     ReportEntry entry;
-    ListedFile listed; // empty path for the demo
+    ListedFile listed;              // empty path for the demo
+    std::optional<FileStamp> stamp; // the file as it was when its analysis began
 };
 
 } // namespace vorlund::analyzer

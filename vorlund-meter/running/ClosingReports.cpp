@@ -21,10 +21,13 @@ std::optional<AlbumFigures> measureAlbumOf (const std::vector<ReportEntry>& entr
     return album;
 }
 
-void printClosingReports (std::ostream& out, const std::vector<ReportEntry>& entries,
-                          const std::optional<AlbumFigures>& album, const MeterOptions& options)
+void printClosingReports (std::ostream& out, ReportSink& sink, const std::optional<AlbumFigures>& album,
+                          const MeterOptions& options)
 {
-    if (options.textReports())
+    const auto& entries = sink.entries();
+    if (options.quiet)
+        out << sink.summary().format() << std::flush;
+    else if (options.textReports())
     {
         if (album.has_value())
             out << "\n" << formatAlbumReport (*album, options.target, options.spec);

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "measuring/AlbumLoudness.h"
 #include "reporting/Report.h"
+#include "running/ReportSink.h"
 #include "running/RunTally.h"
 
 #include <optional>
@@ -18,8 +19,9 @@ std::optional<AlbumFigures> measureAlbumOf (const std::vector<ReportEntry>& entr
                                             RunTally& tally);
 
 // What follows the files' reports: the album's report, the summary table and
-// what was written into the files, or the JSON document.
-void printClosingReports (std::ostream& out, const std::vector<ReportEntry>& entries,
-                          const std::optional<AlbumFigures>& album, const MeterOptions& options);
+// what was written into the files, or the JSON document; with --quiet only
+// the catalogue's summary.
+void printClosingReports (std::ostream& out, ReportSink& sink, const std::optional<AlbumFigures>& album,
+                          const MeterOptions& options);
 
 } // namespace vorlund::analyzer

@@ -1,7 +1,7 @@
 #include "running/FileFeed.h"
 
 #include "reading/FolderWalk.h"
-#include "running/NameBytes.h"
+#include "reporting/NameBytes.h"
 #include "running/Shard.h"
 
 #include <cerrno>

@@ -70,7 +70,8 @@ AnalysedFile takeNext (AnalysisStream& analyses, std::optional<ProgressBar>& bar
 } // namespace
 
 void analyseInOrder (const FileSource& files, const MeterOptions& options, MeterStreams streams, int workers,
-                     const std::function<void (AnalysedFile)>& report)
+                     const std::function<void (AnalysedFile)>& report,
+                     const std::function<void (const AnalysedFile&)>& whenDone)
 {
     const auto drawsProgress = options.progress && streams.errIsTerminal;
     const auto cores = usableCores();
@@ -102,11 +103,13 @@ void analyseInOrder (const FileSource& files, const MeterOptions& options, Meter
                 return;
             auto label = file->name;
             analyses.add (
-                [&options, drawsProgress, reading, in = streams.in, listed = std::move (*file)] (FileProgress& progress)
+                [&options, &whenDone, drawsProgress, reading, in = streams.in,
+                 listed = std::move (*file)] (FileProgress& progress)
                 {
-                    return AnalysedFile{ analyseNamedFile ({ listed.name, listed.error }, options, drawsProgress,
-                                                           reading, in, progress),
-                                         listed };
+                    auto analysed = analyseListedFile (listed, options, drawsProgress, reading, in, progress);
+                    if (whenDone != nullptr)
+                        whenDone (analysed);
+                    return analysed;
                 },
                 std::move (label));
         }
@@ -114,7 +117,7 @@ void analyseInOrder (const FileSource& files, const MeterOptions& options, Meter
 
     // The demo first, then the files in the order given, each a task of its own.
     if (options.demo)
-        analyses.add ([&options] (FileProgress&) { return AnalysedFile{ analyseDemo (options), {} }; }, {});
+        analyses.add ([&options] (FileProgress&) { return AnalysedFile{ analyseDemo (options), {}, {} }; }, {});
     refill();
 
     std::optional<ProgressBar> bars;

@@ -17,8 +17,11 @@ using FileSource = std::function<std::optional<ListedFile>()>;
 // once (`workers` of them, one per usable core when 0), and hands each to
 // `report` in that order, drawing the progress bars of the files not yet
 // reported while it waits. Only a few files more than there are workers are
-// held at once, whatever the length of the list.
+// held at once, whatever the length of the list. `whenDone`, when given, is
+// called on the worker's thread as soon as a file is done, before its turn
+// to be reported.
 void analyseInOrder (const FileSource& files, const MeterOptions& options, MeterStreams streams, int workers,
-                     const std::function<void (AnalysedFile)>& report);
+                     const std::function<void (AnalysedFile)>& report,
+                     const std::function<void (const AnalysedFile&)>& whenDone = nullptr);
 
 } // namespace vorlund::analyzer

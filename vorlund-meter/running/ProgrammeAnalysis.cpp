@@ -4,6 +4,8 @@
 #include "reading/DemoProgramme.h"
 #include "reading/OpenAudioSource.h"
 #include "running/ProgrammeNames.h"
+#include "tagging/BextCheck.h"
+#include "tagging/BextLoudness.h"
 
 namespace vorlund::analyzer
 {
@@ -12,6 +14,15 @@ namespace
 {
 // Files shorter than this are done before a bar would be worth reading.
 constexpr double progressMinimumSeconds = 30.0;
+
+void checkBextLoudness (ReportEntry& entry, const MeterOptions& options)
+{
+    juce::String whyNot = noFileBehindStandardInput;
+    if (const auto claims = isStandardInput (entry) ? std::nullopt : readBextClaims (fileNamed (entry.name), whyNot))
+        entry.bextCheck = checkBext (*claims, *entry.result, options.spec);
+    else
+        entry.bextCheckError = whyNot;
+}
 } // namespace
 
 bool keepsSeries (const MeterOptions& options) { return options.plotPath.isNotEmpty() || options.recordsSeries(); }
@@ -68,6 +79,19 @@ ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& 
     entry.error = outcome.error;
     entry.notes = source->notes();
     return entry;
+}
+
+AnalysedFile analyseListedFile (const ListedFile& listed, const MeterOptions& options, bool drawsProgress,
+                                StretchReader::Mode reading, std::istream* standardInput, FileProgress& progress)
+{
+    AnalysedFile analysed{ {}, listed, stampOf (listed.path) };
+    analysed.entry =
+        analyseNamedFile ({ listed.name, listed.error }, options, drawsProgress, reading, standardInput, progress);
+    if (!listed.nameIsUtf8)
+        analysed.entry.nameBytes = listed.path;
+    if (analysed.entry.result.has_value() && options.checkBext)
+        checkBextLoudness (analysed.entry, options);
+    return analysed;
 }
 
 } // namespace vorlund::analyzer

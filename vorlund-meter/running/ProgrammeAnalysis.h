@@ -4,6 +4,7 @@
 #include "reading/FolderWalk.h"
 #include "reading/StretchReader.h"
 #include "reporting/Report.h"
+#include "running/AnalysedFile.h"
 
 #include <atomic>
 #include <istream>
@@ -29,5 +30,10 @@ ReportEntry analyseDemo (const MeterOptions& options);
 // reason it could not be analysed.
 ReportEntry analyseNamedFile (const FileArgument& argument, const MeterOptions& options, bool drawsProgress,
                               StretchReader::Mode reading, std::istream* standardInput, FileProgress& progress);
+
+// All the work on one listed file that can be done beside the others: its
+// stamp, its analysis, and with --check-bext the check of its bext loudness.
+AnalysedFile analyseListedFile (const ListedFile& listed, const MeterOptions& options, bool drawsProgress,
+                                StretchReader::Mode reading, std::istream* standardInput, FileProgress& progress);
 
 } // namespace vorlund::analyzer

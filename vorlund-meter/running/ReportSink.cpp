@@ -4,21 +4,41 @@
 #include "reporting/TimeSeries.h"
 #include "running/Messages.h"
 #include "running/ProgrammeNames.h"
-#include "tagging/BextCheck.h"
 
 namespace vorlund::analyzer
 {
 
-ReportSink::ReportSink (const MeterOptions& meterOptions, MeterStreams meterStreams, std::ostream* csvRows,
-                        std::vector<juce::File> graphFiles)
-    : options (meterOptions), streams (meterStreams), csv (csvRows), plotFiles (std::move (graphFiles))
+ReportSink::ReportSink (const MeterOptions& meterOptions, MeterStreams meterStreams, std::ostream* csvRows)
+    : options (meterOptions), streams (meterStreams), csv (csvRows), catalogue (meterOptions.target, meterOptions.spec)
 {
+}
+
+namespace
+{
+bool closingSectionsNeedEntries (const MeterOptions& options)
+{
+    return options.json || options.album || options.writesLoudness() || (options.textReports() && !options.quiet);
+}
+} // namespace
+
+void ReportSink::countHeld (const ResultRecord& record)
+{
+    catalogue.add (catalogueFileOf (record));
+    if (!record.analysed)
+        runTally.anyUnreadable = true;
+    else if (!passes (record.integratedLufs, record.maxTruePeakDbtp, options.target, options.spec))
+        runTally.anyMissed = true;
 }
 
 void ReportSink::report (ReportEntry entry)
 {
-    if (entry.result.has_value() && options.checkBext && !isDemo (entry))
-        checkBextLoudness (entry);
+    if (entry.bextCheckError.isNotEmpty())
+    {
+        runTally.anyUnreadable = true;
+        complain (streams.err, entry.name, "--check-bext: " + entry.bextCheckError);
+    }
+    if (entry.bextCheck.has_value())
+        runTally.anyBextCheckFailed = runTally.anyBextCheckFailed || !entry.bextCheck->passed;
 
     if (entry.result.has_value())
         printAndWrite (entry);
@@ -27,22 +47,10 @@ void ReportSink::report (ReportEntry entry)
         runTally.anyUnreadable = true;
         complain (streams.err, entry.name, entry.error);
     }
-    reported.push_back (std::move (entry));
-}
-
-void ReportSink::checkBextLoudness (ReportEntry& entry)
-{
-    juce::String whyNot = noFileBehindStandardInput;
-    if (const auto claims = isStandardInput (entry) ? std::nullopt : readBextClaims (fileNamed (entry.name), whyNot))
-    {
-        entry.bextCheck = checkBext (*claims, *entry.result, options.spec);
-        runTally.anyBextCheckFailed = runTally.anyBextCheckFailed || !entry.bextCheck->passed;
-    }
-    else
-    {
-        runTally.anyUnreadable = true;
-        complain (streams.err, entry.name, "--check-bext: " + whyNot);
-    }
+    catalogue.add (catalogueFileOf (entry));
+    ++programmesReported;
+    if (closingSectionsNeedEntries (options))
+        reported.push_back (std::move (entry));
 }
 
 void ReportSink::printAndWrite (ReportEntry& entry)
@@ -50,7 +58,7 @@ void ReportSink::printAndWrite (ReportEntry& entry)
     const auto& r = *entry.result;
     runTally.anyMissed =
         runTally.anyMissed || !passes (r.integratedLufs, r.maxTruePeakDbtp, options.target, options.spec);
-    if (options.textReports())
+    if (options.textReports() && !options.quiet)
         streams.out << (reportsPrinted++ > 0 ? "\n" : "") << formatTextReport (entry, options.target, options.spec)
                     << std::flush;
     if (csv != nullptr)
@@ -65,13 +73,19 @@ void ReportSink::printAndWrite (ReportEntry& entry)
     }
     if (!plotFiles.empty())
         drawPlot (entry);
-    // The rows and graph are done; the summary and the album need only the figures.
+    // The rows and graph are done; the summary needs only the figures, and
+    // only the album the readings it is built from.
     entry.result->series = {};
+    if (!options.album)
+    {
+        entry.result->gatingBlockPowers = {};
+        entry.result->shortTermReadings = {};
+    }
 }
 
 void ReportSink::drawPlot (const ReportEntry& entry)
 {
-    const auto& plotFile = plotFiles[reported.size()];
+    const auto& plotFile = plotFiles[programmesReported];
     const auto whyNot =
         writeLoudnessPlot (plotFile, { entry.name, entry.format, entry.stream }, *entry.result, options.target);
     if (whyNot.isNotEmpty())

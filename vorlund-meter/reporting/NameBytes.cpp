@@ -1,4 +1,4 @@
-#include "running/NameBytes.h"
+#include "reporting/NameBytes.h"
 
 #include <cstdint>
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "reporting/CatalogueSummary.h"
+#include "reporting/Report.h"
+#include "running/FileStamp.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <string>
+
+namespace vorlund::analyzer
+{
+
+// What a line of a results file says of its file: enough to skip it when a
+// run resumes, and to count it in a catalogue's summary.
+struct ResultRecord
+{
+    std::string path;  // the name's bytes ("fileBytes" when the name is not UTF-8, else "file")
+    juce::String name; // as the reports name it
+    std::optional<FileStamp> stamp;
+    bool listedBefore = false;
+    bool analysed = false;
+    juce::String error;
+    double durationSeconds = 0.0;
+    double integratedLufs = 0.0;  // -infinity for silence
+    double maxTruePeakDbtp = 0.0; // -infinity for silence
+};
+
+CatalogueFile catalogueFileOf (const ResultRecord& record);
+
+// The line of a results file for one file (without its line end): the
+// members of its --json entry on one line, with its stamp after its name
+// ("fileSize", "fileModified") when it has one, "listedBefore": true when
+// the run met it a second time, and last, for an analysed file, the figures
+// a summary judges to the last bit ("exact").
+juce::String formatResultLine (const ReportEntry& entry, const std::optional<FileStamp>& stamp, bool listedBefore,
+                               const TargetSpec& target, const DeliverySpec* spec);
+
+// A whole line of a results file (without its line end) read back; empty
+// when it is not one.
+std::optional<ResultRecord> parseResultLine (const juce::String& line);
+
+} // namespace vorlund::analyzer
