@@ -4,6 +4,7 @@
 #include "TestSignals.h"
 
 #include "running/Shard.h"
+#include "running/WorkerCount.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <sched.h>
 #include <set>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -355,6 +357,37 @@ TEST (ShardHash, FixedFnv1a64AndSharesOfAboutTheSameSize)
         for (const auto share : shares)
             EXPECT_NEAR (share, files / count, files / count / 10) << count << " shares";
     }
+}
+
+// Under a batch engine's CPU mask (taskset, a cgroup's cpuset, Slurm's
+// allocation) the workers follow the CPUs the process may use, not the
+// machine's count.
+TEST (WorkerCount, FollowsTheCpusTheProcessMayUse)
+{
+    cpu_set_t all;
+    ASSERT_EQ (::sched_getaffinity (0, sizeof (all), &all), 0);
+    ASSERT_EQ (usableCores(), CPU_COUNT (&all));
+
+    // A mask of fewer CPUs than the process has, when it has more than one.
+    cpu_set_t fewer;
+    CPU_ZERO (&fewer);
+    const int wanted = std::max (1, CPU_COUNT (&all) / 2);
+    int taken = 0;
+    for (std::size_t cpu = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu)
+        if (CPU_ISSET (cpu, &all))
+        {
+            CPU_SET (cpu, &fewer);
+            ++taken;
+        }
+    ASSERT_EQ (::sched_setaffinity (0, sizeof (fewer), &fewer), 0);
+    const auto underTheMask = usableCores();
+    const auto workers = workerCount (0, 1000);
+    ASSERT_EQ (::sched_setaffinity (0, sizeof (all), &all), 0);
+
+    EXPECT_EQ (underTheMask, wanted);
+    EXPECT_EQ (workers, wanted);
+    EXPECT_EQ (workerCount (0, 1), 1);
+    EXPECT_EQ (workerCount (3, 1000), 3);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 namespace vorlund::analyzer
 {
 
-// The cores this process may run on, at least 1.
+// The CPUs this process may run on (its affinity mask), at least 1.
 int usableCores();
 
 // How many files are analysed at once: `requested` when above 0, else one
