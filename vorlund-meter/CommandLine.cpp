@@ -16,6 +16,7 @@ public:
 
     bool done() const { return next >= arguments.size(); }
     juce::String take() { return juce::String::fromUTF8 (arguments[next++].c_str()); }
+    const std::string& lastTaken() const { return arguments[next - 1]; }
 
 private:
     const std::vector<std::string>& arguments;
@@ -64,7 +65,10 @@ juce::String readArguments (const std::vector<std::string>& arguments, OptionCon
     {
         const auto argument = cursor.take();
         if (onlyFilesFollow || !argument.startsWith ("-") || argument == "-") // "-" is standard input
+        {
             context.options.files.push_back (argument);
+            context.options.fileBytes.push_back (cursor.lastTaken());
+        }
         else if (spell (argument).name == "--")
             onlyFilesFollow = true;
         else if (const auto error = applyOption (argument, cursor, context); error.isNotEmpty())

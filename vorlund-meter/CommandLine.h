@@ -18,6 +18,7 @@ namespace vorlund::analyzer
 struct MeterOptions
 {
     std::vector<juce::String> files;
+    std::vector<std::string> fileBytes; // the same files' names as given, byte for byte (a name need not be UTF-8)
     juce::String filesFrom;        // --files-from: a list of files, one a line ("-" for standard input); empty for none
     std::optional<Shard> shard;    // --shard K/N: only this worker's share of the files
     juce::String resultsPath;      // --results: a line of JSON for each file as it is done; empty for none

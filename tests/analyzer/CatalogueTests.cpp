@@ -153,6 +153,18 @@ std::vector<juce::var> resultLines (const std::string& path, bool* endsWithLineE
     return lines;
 }
 
+std::string hexBytesOf (const std::string& bytes)
+{
+    std::string hex;
+    for (const auto c : bytes)
+    {
+        char two[3];
+        std::snprintf (two, sizeof (two), "%02x", static_cast<unsigned char> (c));
+        hex += two;
+    }
+    return hex;
+}
+
 // How many lines of the results file name each file.
 std::map<juce::String, int> linesByFile (const std::vector<juce::var>& lines)
 {
@@ -328,6 +340,92 @@ TEST_F (Catalogue, FourWorkersResultsSummariseAsOneRun)
                                       "true peak -0.5 dBTP, over the ceiling of -1.0 dBTP\n"));
     const auto target = runMeterBinary ({ "--files-from", list, "--quiet", "--target", "-20", "--tolerance", "0.5" });
     EXPECT_THAT (target.out, HasSubstr ("from the target (tolerance +-0.5 LU)"));
+}
+
+// Each file that cannot be measured has its line with its reason, the others
+// are measured, and the run exits with 2. A name that is not UTF-8 has its
+// bytes beside it; a resumed run tries again only the file that was missing.
+TEST_F (Catalogue, BadInputIsALineWithItsReasonAndTheRunGoesOn)
+{
+    const auto good = makeFiles (1).front();
+    const auto folderPath = pathOf (folder.path());
+    const auto broken = pathOf (folder.path().getChildFile ("broken.wav"));
+    {
+        // A WAV header that promises more audio than follows it.
+        juce::MemoryBlock bytes;
+        juce::File (good).loadFileAsData (bytes);
+        juce::File (broken).replaceWithData (bytes.getData(), bytes.getSize() / 2);
+    }
+    const auto notAudio = pathOf (writeList ("notes.wav", "these are notes, not audio\n"));
+    const auto emptyFolder = folderPath + "/nothing-here";
+    ASSERT_TRUE (juce::File (emptyFolder).createDirectory());
+    const std::string latin1Name = folderPath + "/caf\xe9.wav"; // "café" in Latin-1
+    {
+        juce::MemoryBlock bytes;
+        juce::File (good).loadFileAsData (bytes);
+        const int descriptor = ::open (latin1Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE (descriptor, 0);
+        ASSERT_EQ (::write (descriptor, bytes.getData(), bytes.getSize()), static_cast<ssize_t> (bytes.getSize()));
+        ::close (descriptor);
+    }
+    const auto missing = folderPath + "/missing.wav";
+    const auto list = writeListOf ({ good, missing, broken, notAudio, emptyFolder, latin1Name, good });
+
+    const auto run = runMeterBinary ({ "--files-from", list, "--results", resultsPath(), "--json" });
+    EXPECT_EQ (run.exitCode, 2) << run.err;
+    const auto lines = resultLines (resultsPath());
+    ASSERT_EQ (lines.size(), 7u);
+
+    std::map<juce::String, juce::var> byName;
+    for (const auto& line : lines)
+        byName[line["file"].toString()
+               + (static_cast<bool> (line.getProperty ("listedBefore", false)) ? " again" : "")] = line;
+    const auto shown =
+        juce::String (folderPath) + "/caf" + juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd")) + ".wav";
+    struct Expected
+    {
+        juce::String file;
+        bool analysed;
+        const char* reason;
+    };
+    for (const auto& [file, analysed, reason] : std::vector<Expected>{
+             { good, true, "" },
+             { missing, false, "no such file" },
+             { broken, false, "truncated" },
+             { notAudio, false, "" },
+             { emptyFolder, false, "is a folder without audio files" },
+             { shown, false, "its name is not UTF-8" },
+             { juce::String (good) + " again", false, "is listed more than once; measured where it is listed first" } })
+    {
+        ASSERT_TRUE (byName.contains (file)) << file;
+        const auto& line = byName[file];
+        EXPECT_EQ (static_cast<bool> (line["analysed"]), analysed) << file;
+        EXPECT_THAT (line["error"].toString().toStdString(), HasSubstr (reason)) << file;
+        EXPECT_EQ (line["error"].toString().isNotEmpty(), !analysed) << file;
+    }
+    EXPECT_EQ (byName[shown]["fileBytes"].toString(), juce::String (hexBytesOf (latin1Name)));
+
+    // --json says the same of the name that is not UTF-8.
+    const auto document = juce::JSON::parse (juce::String (run.out));
+    bool jsonHasTheBytes = false;
+    for (const auto& entry : *document["files"].getArray())
+        jsonHasTheBytes = jsonHasTheBytes || entry["fileBytes"].toString() == juce::String (hexBytesOf (latin1Name));
+    EXPECT_TRUE (jsonHasTheBytes) << run.out;
+
+    // Started again: only what may have appeared since is tried again, the
+    // missing file and the folder without audio files.
+    const auto again = runMeterBinary ({ "--files-from", list, "--results", resultsPath(), "--quiet" });
+    EXPECT_EQ (again.exitCode, 2);
+    EXPECT_EQ (again.err, "vorlund-meter: " + missing + ": no such file\nvorlund-meter: " + emptyFolder
+                              + ": is a folder without audio files\n");
+    EXPECT_EQ (resultLines (resultsPath()).size(), 9u);
+    EXPECT_THAT (again.out, HasSubstr ("7 files"));
+    EXPECT_THAT (again.out, HasSubstr ("Not measured  6"));
+
+    // A name that is not UTF-8 on the command line is the same.
+    const auto named = runMeterBinary ({ "--json", latin1Name });
+    EXPECT_EQ (named.exitCode, 2);
+    EXPECT_THAT (named.out, HasSubstr ("\"fileBytes\": \"" + hexBytesOf (latin1Name) + "\""));
 }
 
 TEST (ShardHash, FixedFnv1a64AndSharesOfAboutTheSameSize)

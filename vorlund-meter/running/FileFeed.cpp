@@ -40,8 +40,8 @@ bool FileFeed::open (juce::String& whyNot)
 
 std::optional<std::string> FileFeed::nextPathGiven()
 {
-    if (nextArgument < options.files.size())
-        return options.files[nextArgument++].toStdString();
+    if (nextArgument < options.fileBytes.size())
+        return options.fileBytes[nextArgument++];
 
     std::string line;
     while (list != nullptr && std::getline (*list, line))
