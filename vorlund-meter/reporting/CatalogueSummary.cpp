@@ -75,8 +75,8 @@ juce::String CatalogueSummary::reasonFor (const CatalogueFile& file) const
         const auto verdict = judgeSpec (file.integratedLufs, file.maxTruePeakDbtp, *spec);
         if (!verdict.integrated.passed)
             reasons.add ("integrated " + lufs + ", " + formatNumber (file.integratedLufs - spec->targetLufs, 1, true)
-                         + " LU from " + formatTargetLufs (spec->targetLufs) + " " + spec->loudnessUnit + " (tolerance +-"
-                         + formatNumber (spec->toleranceLu, 1, false) + " LU)");
+                         + " LU from " + formatTargetLufs (spec->targetLufs) + " " + spec->loudnessUnit
+                         + " (tolerance +-" + formatNumber (spec->toleranceLu, 1, false) + " LU)");
         if (!verdict.truePeak.passed)
             reasons.add ("true peak " + formatNumber (file.maxTruePeakDbtp, 1, true) + " dBTP, over the ceiling of "
                          + formatNumber (spec->maxTruePeakDbtp, 1, true) + " dBTP");
@@ -91,7 +91,8 @@ juce::String CatalogueSummary::format() const
                                                + " LU, " + formatTargetLufs (spec->maxTruePeakDbtp) + " dBTP)"
                                          : "target " + formatTargetLufs (target.lufs) + " LUFS +-"
                                                + formatNumber (target.toleranceLu, 1, false) + " LU";
-    juce::String text;
+    // A stream, since a string grown a line at a time copies itself each time.
+    juce::MemoryOutputStream text;
     text << "Catalogue, " << against << "\n";
     text << "  " << count (files(), "file", "files") << ", " << formatClock (seconds, 0) << " of audio ("
          << formatNumber (seconds / 3600.0, 1, false) << " hours)\n";
@@ -109,7 +110,7 @@ juce::String CatalogueSummary::format() const
     };
     list ("Failed:", failures, [this] (const CatalogueFile& file) { return reasonFor (file); });
     list ("Not measured:", notMeasured, [] (const CatalogueFile& file) { return file.error; });
-    return text;
+    return text.toString();
 }
 
 } // namespace vorlund::analyzer
