@@ -44,10 +44,15 @@ tests=(
   ffmpeg flac
   # the manual's and the Debian package's checks
   poppler-utils qpdf lintian fakeroot
+  # vorlund-meter's batch recipes: GNU parallel on this machine and over SSH
+  # (to an sshd the test starts on 127.0.0.1)
+  parallel openssh-server
 )
 deep=(
   # the sanitized build and the fuzz targets (clang's runtimes and symbolizer)
   clang libclang-rt-14-dev llvm
+  # vorlund-meter's Slurm recipe: a single-node Slurm that the test starts
+  slurm-wlm munge
 )
 
 packages=("${products[@]}")
