@@ -183,11 +183,12 @@ Options:
   --results PATH      add a line of JSON to PATH for each file as soon as it
                       is done: the members of its --json entry, with its
                       size and modification time ("fileSize",
-                      "fileModified") after its name, each line written
-                      whole with one write, so that a run that is stopped
-                      leaves at most its last line torn. A run given a
-                      results file skips the files it already holds with the
-                      same path, size and modification time, so that a
+                      "fileModified") after its name and the figures a
+                      summary judges to the last bit ("exact"), each line
+                      written whole with one write, so that a run that is
+                      stopped leaves at most its last line torn. A run given
+                      a results file skips the files it already holds with
+                      the same path, size and modification time, so that a
                       stopped worker started again resumes; a torn last line
                       is cut off first. A file that is missing is tried
                       again. A name that is not UTF-8 has its bytes in
