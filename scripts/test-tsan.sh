@@ -2,7 +2,9 @@
 # Builds the thread tests with ThreadSanitizer (VORLUND_TSAN=ON) in their own
 # build directory and runs them: the engine's audio thread against a reader
 # thread that calls every read-out and resets the true-peak hold, and the
-# analyzer's workers and read-ahead thread on real files. The engine and the
+# analyzer's workers and read-ahead thread on real files (and the built
+# vorlund-meter, instrumented too, on catalogues, where a report makes it exit
+# with 66 and so fails its test). The engine and the
 # analyzer alone are configured (VORLUND_BUILD_PLUGIN=OFF), so none of JUCE's
 # GUI code is compiled for them.
 set -euo pipefail
@@ -24,4 +26,4 @@ run() {
   fi
 }
 run "$build/tests/engine/vorlund_engine_thread_tests"
-run "$build/tests/analyzer/vorlund_analyzer_tests" --gtest_filter='Files/ReadAhead.*:SeveralFiles.*'
+run "$build/tests/analyzer/vorlund_analyzer_tests" --gtest_filter='Files/ReadAhead.*:SeveralFiles.*:Catalogue.*'
