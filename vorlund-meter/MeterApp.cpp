@@ -64,6 +64,48 @@ std::optional<ListedFile> nextFileToMeasure (FileFeed& feed, const MeterOptions&
         sink.countHeld (*held);
     }
 }
+
+// Opens --results, saying on standard error what it cut off or passed over;
+// false (after saying why) when it cannot be written.
+bool openResults (const MeterOptions& options, MeterStreams streams, ResultsFile& results)
+{
+    if (options.resultsPath.isEmpty())
+        return true;
+    juce::String whyNot;
+    juce::StringArray notices;
+    const auto opened = results.open (options.resultsPath, whyNot, notices);
+    for (const auto& notice : notices)
+        streams.err << programName << ": " << notice << "\n";
+    if (!opened)
+        streams.err << programName << ": " << whyNot << "\n";
+    return opened;
+}
+
+// A file's line in the results file, from the worker that measured it, as soon as it is done.
+void appendResult (const MeterOptions& options, ResultsFile& results, const AnalysedFile& analysed)
+{
+    if (options.resultsPath.isNotEmpty() && !analysed.listed.path.empty()) // the demo has no file to resume
+        results.append (formatResultLine (analysed.entry, analysed.stamp, analysed.listed.listedBefore, options.target,
+                                          options.spec));
+}
+
+// False (after saying so) when the list was not read to its end or a line of the results was not written.
+bool listAndResultsWhole (const MeterOptions& options, MeterStreams streams, const FileFeed& feed,
+                          const ResultsFile& results)
+{
+    bool whole = true;
+    if (!results.allWritten())
+    {
+        complain (streams.err, options.resultsPath, "could not write every file's line");
+        whole = false;
+    }
+    if (!feed.readToItsEnd())
+    {
+        complain (streams.err, options.filesFrom, "could not be read to its end");
+        whole = false;
+    }
+    return whole;
+}
 } // namespace
 
 int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, int workers)
@@ -95,19 +137,8 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     }
 
     ResultsFile results;
-    if (options.resultsPath.isNotEmpty())
-    {
-        juce::String whyNot;
-        juce::StringArray notices;
-        const auto opened = results.open (options.resultsPath, whyNot, notices);
-        for (const auto& notice : notices)
-            streams.err << programName << ": " << notice << "\n";
-        if (!opened)
-        {
-            streams.err << programName << ": " << whyNot << "\n";
-            return exitBadUsageOrInput;
-        }
-    }
+    if (!openResults (options, streams, results))
+        return exitBadUsageOrInput;
 
     CsvOutput csv;
     if (!openCsvOutput (options, streams, csv))
@@ -118,24 +149,10 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     sink.drawGraphsInto (plotFilesOf (options, files));
     analyseInOrder (
         files, options, streams, workers, [&sink] (AnalysedFile analysed) { sink.report (std::move (analysed.entry)); },
-        [&options, &results] (const AnalysedFile& analysed)
-        {
-            if (options.resultsPath.isNotEmpty() && !analysed.listed.path.empty())
-                results.append (formatResultLine (analysed.entry, analysed.stamp, analysed.listed.listedBefore,
-                                                  options.target, options.spec));
-        });
+        [&options, &results] (const AnalysedFile& analysed) { appendResult (options, results, analysed); });
 
     auto& tally = sink.tally();
-    if (!results.allWritten())
-    {
-        complain (streams.err, options.resultsPath, "could not write every file's line");
-        tally.anyUnreadable = true;
-    }
-    if (!feed.readToItsEnd())
-    {
-        complain (streams.err, options.filesFrom, "could not be read to its end");
-        tally.anyUnreadable = true;
-    }
+    tally.anyUnreadable = !listAndResultsWhole (options, streams, feed, results) || tally.anyUnreadable;
     const auto album = measureAlbumOf (sink.entries(), options, tally);
     if (options.writesLoudness())
         tally.anyUnreadable =
