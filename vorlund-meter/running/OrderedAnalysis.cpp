@@ -40,18 +40,27 @@ std::vector<ProgressBar::Line> barsOf (const AnalysisStream& analyses)
     return lines;
 }
 
-// The first files of the feed, up to `count`, and whether that was all of them.
-std::pair<std::deque<ListedFile>, bool> firstFiles (const FileSource& files, std::size_t count)
+// The first files of the run, up to a window's worth, and whether that was all of them.
+struct FirstFiles
 {
-    std::deque<ListedFile> first;
-    while (first.size() < count)
+    std::deque<ListedFile> files;
+    bool thatWasAll = false;
+};
+
+FirstFiles firstFiles (const FileSource& files, std::size_t count)
+{
+    FirstFiles first;
+    while (first.files.size() < count)
     {
         auto file = files();
         if (!file.has_value())
-            return { std::move (first), true };
-        first.push_back (std::move (*file));
+        {
+            first.thatWasAll = true;
+            break;
+        }
+        first.files.push_back (std::move (*file));
     }
-    return { std::move (first), false };
+    return first;
 }
 
 // The next report, drawing the bars while it is awaited.
@@ -80,18 +89,18 @@ void analyseInOrder (const FileSource& files, const MeterOptions& options, Meter
     // A short run gets no more workers than files, and a core that no file
     // would use reads the next stretch of a file while the current one is
     // measured.
-    auto [first, thatWasAll] = firstFiles (files, window);
-    const auto knownTasks = static_cast<int> (first.size()) + (options.demo ? 1 : 0);
-    workers = workerCount (workers, thatWasAll ? knownTasks : INT_MAX);
+    auto first = firstFiles (files, window);
+    const auto knownTasks = static_cast<int> (first.files.size()) + (options.demo ? 1 : 0);
+    workers = workerCount (workers, first.thatWasAll ? knownTasks : INT_MAX);
     const auto reading = workers < cores ? StretchReader::Mode::readAhead : StretchReader::Mode::onDemand;
 
     AnalysisStream analyses (workers, window);
     const auto nextFile = [&]() -> std::optional<ListedFile>
     {
-        if (first.empty())
+        if (first.files.empty())
             return files();
-        auto file = std::move (first.front());
-        first.pop_front();
+        auto file = std::move (first.files.front());
+        first.files.pop_front();
         return file;
     };
     const auto refill = [&]
