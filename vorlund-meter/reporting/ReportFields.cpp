@@ -14,12 +14,16 @@ using Field = std::optional<juce::String>;
 
 juce::String channelLayoutName (const AnalysisResult& r)
 {
+    if (r.numChannels == 1)
+        return r.singleChannelMono ? "mono (single channel)" : "mono";
+    if (r.layoutName.empty())
+        return r.numChannels == 2 ? "stereo" : juce::String (r.numChannels) + " channels";
     if (r.speakerLabels.empty())
-        return r.numChannels == 1 ? "mono" : "stereo";
+        return juce::String (r.layoutName);
     juce::StringArray speakers;
     for (const auto& label : r.speakerLabels)
         speakers.add (label);
-    return juce::String (r.speakerLabels.size() == 6 ? "5.1" : "5.0") + " (" + speakers.joinIntoString (" ") + ")";
+    return juce::String (r.layoutName) + " (" + speakers.joinIntoString (" ") + ")";
 }
 
 juce::String perSpeaker (const AnalysisResult& r, const std::vector<double>& values, const char* unit)
@@ -150,6 +154,17 @@ const std::vector<ReportField>& fieldTable()
             nullptr),
         field (
             "channels", [] (const FieldSource& f) -> Field { return juce::String (f.result.numChannels); }, nullptr),
+        field (
+            "layout", [] (const FieldSource& f) -> Field { return jsonString (f.result.layoutName); }, nullptr),
+        field (
+            "mono",
+            [] (const FieldSource& f) -> Field
+            {
+                if (f.result.numChannels != 1)
+                    return std::nullopt;
+                return jsonString (f.result.singleChannelMono ? "single" : "dual");
+            },
+            nullptr),
         field (
             "frames", [] (const FieldSource& f) -> Field { return juce::String (f.result.numFrames); }, nullptr),
         field (
