@@ -189,6 +189,39 @@ TEST_F (SafeWriting, AFileStillBeingRecordedIsRefusedAndKeepsEveryByteItsRecorde
     EXPECT_EQ (filesInFolder(), 3);
 }
 
+// A recorder between two of its writes: the file is the one measured, but it
+// is still open for writing, and what comes next must land in the file the
+// name leads to.
+TEST_F (SafeWriting, AFileOpenForWritingIsUpdatedInPlaceOrRefusedNeverReplaced)
+{
+    for (const auto room : { WavRoom::bextChunk, WavRoom::junkChunk, WavRoom::noRoom })
+    {
+        const auto file = wav ("idle-" + juce::String (static_cast<int> (room)), room);
+        const int recorder = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE (recorder, 0);
+        const auto outcome = runMeterBinary ({ "--write-bext", "--no-progress", pathOf (file) });
+
+        const std::string block (960, '\x11');
+        const auto end = ::lseek (recorder, 0, SEEK_END);
+        EXPECT_EQ (::pwrite (recorder, block.data(), block.size(), end), static_cast<ssize_t> (block.size()));
+        ::close (recorder);
+        const auto bytes = loadBytes (file);
+        EXPECT_EQ (bytes.size(), static_cast<std::size_t> (end) + block.size()) << "room " << static_cast<int> (room);
+        EXPECT_TRUE (bytes.ends_with (block)) << "room " << static_cast<int> (room) << ": the recorder's block is lost";
+        if (room == WavRoom::noRoom)
+        {
+            EXPECT_EQ (outcome.exitCode, 2) << outcome.out;
+            EXPECT_THAT (outcome.err, HasSubstr (pathOf (file) + ": is open for writing in another program"));
+        }
+        else
+        {
+            EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
+            EXPECT_THAT (outcome.out, HasSubstr ("Written\n"));
+        }
+    }
+    EXPECT_EQ (filesInFolder(), 3);
+}
+
 // ------------------------------------------------------------------ in place, links and attributes
 
 TEST_F (SafeWriting, InPlaceKeepsHardLinksAndAttributesARewriteKeepsAttributesAndRefusesLinks)

@@ -5,6 +5,7 @@
 #include "tagging/WriteChecks.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +33,29 @@ bool writeAll (int fd, const char* bytes, std::size_t size)
     }
     return true;
 }
+// Whether another program holds the file open for writing: a recorder that
+// writes only every so often leaves no trace in the file's identity between
+// two writes, yet everything it writes after the rename goes into the old
+// inode, which no name leads to any more. The kernel grants a read lease
+// only on a file that nobody has open for writing; a file system or a user
+// that cannot take one leaves the question open (false).
+bool openForWritingElsewhere (int readOnlyFd)
+{
+    // A lease broken while held is announced with SIGIO, which would end the tool.
+    static const bool leaseSignalIgnored = std::signal (SIGIO, SIG_IGN) != SIG_ERR;
+    juce::ignoreUnused (leaseSignalIgnored);
+    if (::fcntl (readOnlyFd, F_SETLEASE, F_RDLCK) == 0)
+    {
+        ::fcntl (readOnlyFd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    return errno == EAGAIN;
+}
+
+const juce::String openForWritingRefusal{
+    "is open for writing in another program (still being recorded?), which would go on writing into the old "
+    "file; nothing written"
+};
 } // namespace
 
 AtomicReplacement::AtomicReplacement (juce::File originalFile, juce::File temporaryFile, int sourceFd, int temporaryFd)
@@ -61,6 +85,12 @@ std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& f
     if ((expected.has_value() && !begun.isUnchangedSince (*expected)) || begun.links > 1)
     {
         whyNot = begun.links > 1 ? whyNotRewriteLinkedFile (begun) : changedSinceMeasured;
+        ::close (source);
+        return nullptr;
+    }
+    if (openForWritingElsewhere (source))
+    {
+        whyNot = openForWritingRefusal;
         ::close (source);
         return nullptr;
     }
@@ -181,10 +211,18 @@ bool AtomicReplacement::originalUnchanged (juce::String& whyNot) const
     // The open file, and the name that is about to be replaced, are both still the one read.
     const auto now = identifyOpenFile (source);
     const auto named = identifyFile (original);
-    if (now.has_value() && now->isUnchangedSince (begun) && named.has_value() && named->isSameFileAs (begun))
-        return true;
-    whyNot = "changed while it was being written (still being written?); nothing written";
-    return false;
+    if (!now.has_value() || !now->isUnchangedSince (begun) || !named.has_value() || !named->isSameFileAs (begun))
+    {
+        whyNot = "changed while it was being written (still being written?); nothing written";
+        return false;
+    }
+    // A program may have opened it for writing during the copy.
+    if (openForWritingElsewhere (source))
+    {
+        whyNot = openForWritingRefusal;
+        return false;
+    }
+    return true;
 }
 
 bool AtomicReplacement::commit (juce::String& whyNot)
