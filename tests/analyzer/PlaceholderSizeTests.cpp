@@ -115,6 +115,16 @@ TEST_P (PlaceholderSizes, ReadToTheEndAsTheCleanFileWithANote)
 
     const auto text = runMeterBinary ({ pathOf (piped) });
     EXPECT_THAT (text.out, HasSubstr ("\n  Note              its header gives no size for its audio data ("));
+
+    // A chunk written before the audio would need sizes that say where the
+    // audio ends; with the placeholders the form would end before it.
+    const auto written = runMeterBinary ({ "--write-bext", "--no-progress", pathOf (piped) });
+    EXPECT_EQ (written.exitCode, 2) << written.out;
+    EXPECT_THAT (written.err, HasSubstr (pathOf (piped) + ": its header gives no size for its audio data (" + c.claimed
+                                         + ", left by a writer that could not seek back)"));
+    juce::MemoryBlock after;
+    ASSERT_TRUE (piped.loadFileAsData (after));
+    EXPECT_TRUE (after == bytes) << "the file was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P (Wav, PlaceholderSizes, ::testing::ValuesIn (placeholderCases),

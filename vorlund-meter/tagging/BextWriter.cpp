@@ -1,5 +1,6 @@
 #include "tagging/BextWriter.h"
 
+#include "reading/WavPlaceholderSizes.h"
 #include "tagging/AtomicReplacement.h"
 #include "tagging/InPlaceEdit.h"
 #include "tagging/RiffChunks.h"
@@ -95,6 +96,17 @@ std::optional<BextWrite> writeBextLoudness (const juce::File& file, const BextLo
     const auto identity = checkFileToWrite (file, measured, whyNot);
     if (!identity.has_value())
         return std::nullopt;
+    // A chunk put before the audio needs sizes that say where the audio ends;
+    // the writer of a file with placeholders never knew.
+    {
+        juce::FileInputStream in (file);
+        if (const auto placeholders = in.openedOk() ? findWavPlaceholderSizes (in) : std::nullopt)
+        {
+            whyNot = describePlaceholderSizes (*placeholders).upToFirstOccurrenceOf (")", true, false)
+                     + ", which a new chunk would cut off from the audio; nothing written";
+            return std::nullopt;
+        }
+    }
     const auto layout = readRiffLayout (file, whyNot);
     if (!layout.has_value())
         return std::nullopt;
