@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <memory>
+#include "reading/ForwardingInputStream.h"
 
 namespace vorlund::analyzer
 {
@@ -11,10 +9,13 @@ namespace vorlund::analyzer
 // any read delivered fewer bytes than asked for. JUCE's WAV and AIFF readers
 // fill missing data with silence; this is how the analyzer notices that the
 // audio data ends before its header says it does.
-class ShortReadWatch final : public juce::InputStream
+class ShortReadWatch final : public ForwardingInputStream
 {
 public:
-    explicit ShortReadWatch (std::unique_ptr<juce::InputStream> sourceStream) : source (std::move (sourceStream)) {}
+    explicit ShortReadWatch (std::unique_ptr<juce::InputStream> sourceStream)
+        : ForwardingInputStream (std::move (sourceStream))
+    {
+    }
 
     void arm() noexcept { armed = true; }
     bool sawShortRead() const noexcept { return shortRead; }
@@ -27,13 +28,7 @@ public:
         return got;
     }
 
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    bool isExhausted() override { return source->isExhausted(); }
-    juce::int64 getPosition() override { return source->getPosition(); }
-    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
-
 private:
-    std::unique_ptr<juce::InputStream> source;
     bool armed = false;
     bool shortRead = false;
 };

@@ -1,5 +1,7 @@
 #include "reading/WavPlaceholderSizes.h"
 
+#include "reading/ForwardingInputStream.h"
+
 #include <array>
 #include <cstring>
 
@@ -30,11 +32,11 @@ std::uint32_t wavField32 (const unsigned char* bytes) noexcept
 
 // Reads through another stream, with the few bytes that hold the sizes
 // replaced.
-class SizesSetStream final : public juce::InputStream
+class SizesSetStream final : public ForwardingInputStream
 {
 public:
     SizesSetStream (std::unique_ptr<juce::InputStream> sourceStream, const WavPlaceholderSizes& sizes)
-        : source (std::move (sourceStream))
+        : ForwardingInputStream (std::move (sourceStream))
     {
         const auto riffSize = std::min<std::int64_t> (source->getTotalLength() - 8, 0xffffffffu);
         const auto dataSize = std::min<std::int64_t> (sizes.wholeFrames * sizes.frameBytes, 0xffffffffu);
@@ -54,11 +56,6 @@ public:
         return got;
     }
 
-    juce::int64 getTotalLength() override { return source->getTotalLength(); }
-    bool isExhausted() override { return source->isExhausted(); }
-    juce::int64 getPosition() override { return source->getPosition(); }
-    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
-
 private:
     struct Patch
     {
@@ -73,7 +70,6 @@ private:
             patches[index].bytes[i] = static_cast<unsigned char> (value >> (8 * i));
     }
 
-    std::unique_ptr<juce::InputStream> source;
     std::array<Patch, 2> patches;
 };
 } // namespace
