@@ -74,6 +74,25 @@ std::vector<std::string> environmentWithMemoryLimit ([[maybe_unused]] std::size_
 #endif
     return environment;
 }
+
+// The program started with nothing on its standard input and its output and
+// errors in the two files; its id, or -1 when it cannot be started.
+pid_t spawnWithOutputFiles (const std::string& programPath, const std::vector<std::string>& arguments,
+                            const std::string& outFile, const std::string& errFile)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = programPath;
+    auto argv = argvFor (program, arguments);
+    pid_t pid = -1;
+    if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy (&actions);
+    return pid;
+}
 } // namespace
 
 ProcessOutcome runProcess (const std::string& programPath, const std::vector<std::string>& arguments)
@@ -82,21 +101,9 @@ ProcessOutcome runProcess (const std::string& programPath, const std::vector<std
     const auto outFile = folder.path().getChildFile ("stdout").getFullPathName().toStdString();
     const auto errFile = folder.path().getChildFile ("stderr").getFullPathName().toStdString();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    std::string program = programPath;
-    auto argv = argvFor (program, arguments);
-    pid_t pid = 0;
     ProcessOutcome outcome;
-    if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
-    {
+    if (const auto pid = spawnWithOutputFiles (programPath, arguments, outFile, errFile); pid > 0)
         awaitExit (pid, outcome);
-    }
-    posix_spawn_file_actions_destroy (&actions);
 
     outcome.out = juce::File (outFile).loadFileAsString().toStdString();
     outcome.err = juce::File (errFile).loadFileAsString().toStdString();
@@ -252,16 +259,7 @@ RunningProcess::RunningProcess (const std::string& programPath, const std::vecto
       outFile (folder->path().getChildFile ("stdout").getFullPathName().toStdString()),
       errFile (folder->path().getChildFile ("stderr").getFullPathName().toStdString())
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string program = programPath;
-    auto argv = argvFor (program, arguments);
-    if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy (&actions);
+    pid = spawnWithOutputFiles (programPath, arguments, outFile, errFile);
 }
 
 RunningProcess::~RunningProcess()
