@@ -184,5 +184,74 @@ TEST (FlacWithoutMd5, MeasuresAsWithIt)
     EXPECT_FALSE (firstFileReport (measured.out).hasProperty ("notes"));
 }
 
+// ---------------------------------------------------------------- read by FFmpeg
+
+// Where FFmpeg reads the FLAC stream instead of libFLAC (standard input, FLAC
+// in Ogg or Matroska), its signature is checked too: an intact stream of
+// either depth measures as the file does, one unlike its signature is damaged.
+struct FfmpegFlacCase
+{
+    const char* name;
+    const char* sampleFormat;
+    const char* container; // "-" for standard input, else the extension the file is copied into
+    bool signatureSpoilt;
+};
+
+void PrintTo (const FfmpegFlacCase& c, std::ostream* os) { *os << c.name; }
+
+const FfmpegFlacCase ffmpegFlacCases[] = {
+    { "StandardInput16Bit", "s16", "-", false },
+    { "StandardInput24Bit", "s32", "-", false },
+    { "StandardInput16BitSpoilt", "s16", "-", true },
+    { "StandardInput24BitSpoilt", "s32", "-", true },
+    { "Ogg24Bit", "s32", ".oga", false },
+    { "Ogg16BitSpoilt", "s16", ".oga", true },
+    { "Matroska16Bit", "s16", ".mka", false },
+    { "Matroska24BitSpoilt", "s32", ".mka", true },
+};
+
+class FfmpegFlac : public ::testing::TestWithParam<FfmpegFlacCase>
+{
+protected:
+    TemporaryFolder folder;
+};
+
+TEST_P (FfmpegFlac, SignatureCheckedAsLibFlacChecksIt)
+{
+    const auto& c = GetParam();
+    const auto file = flacFile (folder.path(), "source.flac", 2, c.sampleFormat);
+    const auto expected = runMeterBinary ({ "--json", pathOf (file) });
+    ASSERT_EQ (expected.exitCode, 0) << expected.err;
+    if (c.signatureSpoilt)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        flacBytes (bytes)[streamInfoMd5Offset + 5] ^= 0x10;
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const auto standardInput = std::string (c.container) == "-";
+    auto read = file;
+    if (!standardInput)
+    {
+        read = folder.path().getChildFile (juce::String ("copied") + c.container);
+        ASSERT_TRUE (runFfmpeg ({ "-i", pathOf (file), "-c", "copy", pathOf (read) }));
+    }
+    const auto measured = standardInput ? runMeterBinaryReadingPipe ({ "--json", "-" }, file)
+                                        : runMeterBinary ({ "--json", pathOf (read) });
+    if (c.signatureSpoilt)
+    {
+        EXPECT_EQ (measured.exitCode, 2) << measured.out;
+        EXPECT_EQ (measured.err, "vorlund-meter: " + (standardInput ? std::string ("-") : pathOf (read))
+                                     + ": damaged: the audio does not match the MD5 signature in its header\n");
+        return;
+    }
+    ASSERT_EQ (measured.exitCode, 0) << measured.err;
+    EXPECT_EQ (measuredFigures (firstFileReport (measured.out)), measuredFigures (firstFileReport (expected.out)));
+}
+
+INSTANTIATE_TEST_SUITE_P (Flac, FfmpegFlac, ::testing::ValuesIn (ffmpegFlacCases),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
 } // namespace
 } // namespace vorlund::analyzer

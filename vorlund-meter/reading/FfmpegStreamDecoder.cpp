@@ -52,6 +52,7 @@ std::unique_ptr<FfmpegStreamDecoder> FfmpegStreamDecoder::open (AVFormatContext&
     // Frames whose checksums do not match (FLAC's frame CRC, MP3's optional
     // CRC, AC-3's, ...) are errors rather than decoded as they are.
     made->codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
+    made->flacSignature = FlacSignatureCheck::forStream (*stream.codecpar);
     if (error >= 0)
         error = avcodec_open2 (made->codec.get(), decoder, nullptr);
     if (error < 0)
@@ -197,6 +198,8 @@ bool FfmpegStreamDecoder::endReached()
                      + ", before the end of its Ogg stream (its last page is cut off or not marked as the last)");
     if (announcedLengthHolds && announced.has_value() && decodedFrames + truncationTolerance (rate) < *announced)
         return fail (truncatedReason());
+    if (flacSignature != nullptr && !flacSignature->matches())
+        return fail ("damaged: the audio does not match the MD5 signature in its header");
     return true;
 }
 
@@ -225,6 +228,8 @@ bool FfmpegStreamDecoder::takeFrame (const AVFrame& decoded)
 
     if (!queueAsFloat (decoded))
         return false;
+    if (flacSignature != nullptr)
+        flacSignature->add (decoded);
     decodedFrames += decoded.nb_samples;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reading/FfmpegHandles.h"
+#include "reading/FlacSignatureCheck.h"
 #include "reading/LayoutChoice.h"
 #include "reading/OggPageCheck.h"
 
@@ -71,6 +72,7 @@ private:
     AVStream& stream;
     const juce::String label, codecName;
     const OggPageCheck* oggPages = nullptr;
+    std::unique_ptr<FlacSignatureCheck> flacSignature;
 
     CodecContext codec;
     Packet packet{ av_packet_alloc() };
