@@ -199,7 +199,10 @@ TEST_F (SafeWriting, AFileOpenForWritingIsUpdatedInPlaceOrRefusedNeverReplaced)
         const auto file = wav ("idle-" + juce::String (static_cast<int> (room)), room);
         const int recorder = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE (recorder, 0);
+        // The dry run says beforehand what the run does.
+        const auto dryRun = runMeterBinary ({ "--write-bext", "--dry-run", "--no-progress", pathOf (file) });
         const auto outcome = runMeterBinary ({ "--write-bext", "--no-progress", pathOf (file) });
+        EXPECT_EQ (dryRun.exitCode, outcome.exitCode) << dryRun.out << dryRun.err;
 
         const std::string block (960, '\x11');
         const auto end = ::lseek (recorder, 0, SEEK_END);
@@ -212,6 +215,7 @@ TEST_F (SafeWriting, AFileOpenForWritingIsUpdatedInPlaceOrRefusedNeverReplaced)
         {
             EXPECT_EQ (outcome.exitCode, 2) << outcome.out;
             EXPECT_THAT (outcome.err, HasSubstr (pathOf (file) + ": is open for writing in another program"));
+            EXPECT_EQ (dryRun.err, outcome.err);
         }
         else
         {
@@ -220,6 +224,20 @@ TEST_F (SafeWriting, AFileOpenForWritingIsUpdatedInPlaceOrRefusedNeverReplaced)
         }
     }
     EXPECT_EQ (filesInFolder(), 3);
+
+    // Tags are always a rewrite.
+    const auto tagged = flac ("held.flac", -20.0);
+    const auto before = loadBytes (tagged);
+    const int writer = ::open (tagged.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE (writer, 0);
+    for (const auto* dryRun : { "--dry-run", "--no-progress" })
+    {
+        const auto outcome = runMeterBinary ({ "--tag", "replaygain", dryRun, "--no-progress", pathOf (tagged) });
+        EXPECT_EQ (outcome.exitCode, 2) << dryRun << ": " << outcome.out;
+        EXPECT_THAT (outcome.err, HasSubstr (pathOf (tagged) + ": is open for writing in another program")) << dryRun;
+    }
+    ::close (writer);
+    EXPECT_TRUE (loadBytes (tagged) == before);
 }
 
 // ------------------------------------------------------------------ in place, links and attributes

@@ -58,6 +58,17 @@ const juce::String openForWritingRefusal{
 };
 } // namespace
 
+std::optional<juce::String> whyNotReplaceOpenFile (const juce::File& file)
+{
+    const auto original = file.isSymbolicLink() ? file.getLinkedTarget() : file;
+    const int fd = ::open (original.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt; // begin() says why
+    const auto held = openForWritingElsewhere (fd);
+    ::close (fd);
+    return held ? std::optional<juce::String> (openForWritingRefusal) : std::nullopt;
+}
+
 AtomicReplacement::AtomicReplacement (juce::File originalFile, juce::File temporaryFile, int sourceFd, int temporaryFd)
     : original (std::move (originalFile)), temporary (std::move (temporaryFile)), source (sourceFd), fd (temporaryFd)
 {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace vorlund::analyzer
 {
@@ -18,6 +19,10 @@ namespace vorlund::analyzer
 // a file with any is refused, and what the old inode carried besides its
 // bytes (owner, permissions, extended attributes and ACLs) is copied where
 // it can be and listed where it cannot.
+// The refusal of a rewrite of a file another program holds open for writing,
+// or nothing: what begin() refuses, for a dry run to say beforehand.
+std::optional<juce::String> whyNotReplaceOpenFile (const juce::File& file);
+
 class AtomicReplacement
 {
 public:

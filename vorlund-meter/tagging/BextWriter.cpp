@@ -180,6 +180,11 @@ std::optional<BextWrite> writeBextLoudness (const juce::File& file, const BextLo
             whyNot = whyNotRewriteLinkedFile (*identity);
             return std::nullopt;
         }
+        if (const auto held = whyNotReplaceOpenFile (file))
+        {
+            whyNot = *held;
+            return std::nullopt;
+        }
     }
     if (dryRun)
         return write;

@@ -282,6 +282,11 @@ std::optional<FileIdentity> checkRewrite (const juce::File& file, const std::opt
         whyNot = whyNotRewriteLinkedFile (*identity);
         return std::nullopt;
     }
+    if (const auto held = identity.has_value() ? whyNotReplaceOpenFile (file) : std::nullopt)
+    {
+        whyNot = *held;
+        return std::nullopt;
+    }
     return identity;
 }
 } // namespace
