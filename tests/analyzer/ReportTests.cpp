@@ -62,7 +62,7 @@ TEST (TextReport, MonoSilenceAndHours)
     r.samplePeakDb = { minusInf, minusInf };
     r.rmsDb = { minusInf, minusInf };
     const auto text = formatTextReport ({ "room tone.wav", "WAV", r, {}, {}, {} }, { -23.0, 1.0 }).toStdString();
-    EXPECT_THAT (text, HasSubstr ("WAV, 48000 Hz, mono, 1:02:03.000\n"));
+    EXPECT_THAT (text, HasSubstr ("WAV, 48000 Hz, mono (dual mono), 1:02:03.000\n"));
     EXPECT_THAT (text, HasSubstr ("Integrated        -inf LUFS\n"));
     EXPECT_THAT (text, HasSubstr ("Max true peak     -inf dBTP, no overs above -1 dBTP\n"));
     EXPECT_THAT (text, HasSubstr ("Sample peak       -inf dBFS\n"));

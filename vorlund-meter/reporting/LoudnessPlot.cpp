@@ -2,6 +2,7 @@
 
 #include "files/OutputFile.h"
 #include "reporting/Durations.h"
+#include "reporting/ReportFields.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -269,17 +270,6 @@ void drawLegend (cairo_t* cr)
     }
 }
 
-juce::String describeLayout (const AnalysisResult& r)
-{
-    juce::StringArray labels;
-    for (const auto& label : r.speakerLabels)
-        labels.add (label);
-    const auto name = juce::String (r.layoutName.empty() ? (r.numChannels == 1 ? "mono" : "stereo") : r.layoutName);
-    if (r.numChannels == 1 && r.singleChannelMono)
-        return name + " (single channel)";
-    return labels.isEmpty() ? name : name + " (" + labels.joinIntoString (" ") + ")";
-}
-
 void drawHeadingAndCaption (cairo_t* cr, const PlotTitle& title, const AnalysisResult& r, const TargetSpec& target)
 {
     setColour (cr, ink);
@@ -369,7 +359,7 @@ juce::String describeProgramme (const PlotTitle& title, const AnalysisResult& re
     auto source = title.format;
     if (const auto& s = title.stream)
         source << " 0:a:" << s->audioIndex << " " << s->codec;
-    return source + ", " + juce::String (juce::roundToInt (result.sampleRate)) + " Hz, " + describeLayout (result)
+    return source + ", " + juce::String (juce::roundToInt (result.sampleRate)) + " Hz, " + channelLayoutName (result)
            + ", " + formatClock (result.durationSeconds(), 1);
 }
 

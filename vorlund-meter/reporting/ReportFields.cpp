@@ -12,20 +12,6 @@ namespace
 {
 using Field = std::optional<juce::String>;
 
-juce::String channelLayoutName (const AnalysisResult& r)
-{
-    if (r.numChannels == 1)
-        return r.singleChannelMono ? "mono (single channel)" : "mono";
-    if (r.layoutName.empty())
-        return r.numChannels == 2 ? "stereo" : juce::String (r.numChannels) + " channels";
-    if (r.speakerLabels.empty())
-        return juce::String (r.layoutName);
-    juce::StringArray speakers;
-    for (const auto& label : r.speakerLabels)
-        speakers.add (label);
-    return juce::String (r.layoutName) + " (" + speakers.joinIntoString (" ") + ")";
-}
-
 juce::String perSpeaker (const AnalysisResult& r, const std::vector<double>& values, const char* unit)
 {
     juce::StringArray parts;
@@ -278,6 +264,20 @@ const std::vector<ReportField>& fieldTable()
     return fields;
 }
 } // namespace
+
+juce::String channelLayoutName (const AnalysisResult& r)
+{
+    if (r.numChannels == 1)
+        return r.singleChannelMono ? "mono (single channel)" : "mono (dual mono)";
+    if (r.layoutName.empty())
+        return r.numChannels == 2 ? "stereo" : juce::String (r.numChannels) + " channels";
+    if (r.speakerLabels.empty())
+        return juce::String (r.layoutName);
+    juce::StringArray speakers;
+    for (const auto& label : r.speakerLabels)
+        speakers.add (label);
+    return juce::String (r.layoutName) + " (" + speakers.joinIntoString (" ") + ")";
+}
 
 std::span<const ReportField> reportFields() { return fieldTable(); }
 

@@ -36,6 +36,10 @@ struct ReportField
 // text report and every JSON writer walk.
 std::span<const ReportField> reportFields();
 
+// The layout as reports name it, with its speakers, and how a mono file was
+// measured: "5.1 (L R C LFE Ls Rs)", "mono (dual mono)".
+juce::String channelLayoutName (const AnalysisResult& result);
+
 // A labelled line of the text report, its value one column in.
 juce::String formatReportLine (const char* label, const juce::String& value);
 
