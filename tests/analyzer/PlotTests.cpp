@@ -7,6 +7,7 @@
 #include "reporting/LoudnessPlot.h"
 
 #include <cairo.h>
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -273,6 +274,8 @@ TEST_F (LoudnessPlot, APlaceThatCannotTakeTheGraphFailsAtOnce)
 {
     const auto file = steadyFile();
     juce::File (pathIn ("taken")).replaceWithText ("a file, not a folder");
+    juce::File (pathIn ("kept.png")).replaceWithText ("a graph made read-only");
+    ASSERT_EQ (::chmod (pathIn ("kept.png").c_str(), 0444), 0);
     const auto in = [this] (const char* name) { return folder.path().getChildFile (name).getFullPathName(); };
     const struct
     {
@@ -284,6 +287,7 @@ TEST_F (LoudnessPlot, APlaceThatCannotTakeTheGraphFailsAtOnce)
         { pathIn ("graphs"), "no folder " + in ("graphs") + " (end it in / to have it made)" },
         { pathIn ("taken") + "/graph.png", in ("taken") + " is not a folder" },
         { pathIn ("taken") + "/", in ("taken") + " is not a folder" },
+        { pathIn ("kept.png"), "it has no write permission (mode 0444)" },
     };
     for (const auto& c : cases)
     {
@@ -295,6 +299,7 @@ TEST_F (LoudnessPlot, APlaceThatCannotTakeTheGraphFailsAtOnce)
     }
     EXPECT_FALSE (juce::File (pathIn ("missing")).exists());
     EXPECT_FALSE (juce::File (pathIn ("graphs")).exists());
+    EXPECT_EQ (juce::File (pathIn ("kept.png")).loadFileAsString(), "a graph made read-only");
 
     // One level, inside a folder that exists, is made.
     const auto made = runMeterBinary ({ "--plot", pathIn ("graphs") + "/", file });

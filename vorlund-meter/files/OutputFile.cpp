@@ -81,6 +81,24 @@ OutputFile::OutputFile (juce::File destinationFile, std::string temporaryPath, i
 {
 }
 
+juce::String OutputFile::whyNotReplace (const juce::File& destination)
+{
+    const auto given = destination.getFullPathName().toStdString();
+    struct stat existing
+    {
+    };
+    if (::stat (given.c_str(), &existing) != 0 || !S_ISREG (existing.st_mode))
+        return {};
+
+    // A file its owner made read-only is not replaced behind their back, by
+    // the superuser either, whom access() would let through.
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return juce::String::formatted ("it has no write permission (mode %04o)", existing.st_mode & 07777u);
+    if (::access (given.c_str(), W_OK) != 0)
+        return errorText (errno);
+    return {};
+}
+
 std::unique_ptr<OutputFile> OutputFile::create (const juce::File& destination, juce::String& whyNot)
 {
     const auto given = destination.getFullPathName().toStdString();
@@ -106,12 +124,9 @@ std::unique_ptr<OutputFile> OutputFile::create (const juce::File& destination, j
         return std::unique_ptr<OutputFile> (new OutputFile (destination, {}, fd));
     }
 
-    // A file its owner made read-only is not replaced behind their back.
-    if (exists && ::access (given.c_str(), W_OK) != 0)
-    {
-        whyNot = errorText (errno);
-        return nullptr;
-    }
+    if (exists)
+        if (whyNot = whyNotReplace (destination); whyNot.isNotEmpty())
+            return nullptr;
 
     const auto resolved = juce::File (juce::String::fromUTF8 (resolvedPath (given).c_str()));
     const auto folder = resolved.getParentDirectory();

@@ -26,6 +26,10 @@ public:
     // name is a folder. Checks nothing about the disk's space.
     static std::unique_ptr<OutputFile> create (const juce::File& destination, juce::String& whyNot);
 
+    // Why an existing regular file of that name may not be replaced (one
+    // made read-only), or empty; create() checks it too.
+    static juce::String whyNotReplace (const juce::File& destination);
+
     ~OutputFile();
     OutputFile (const OutputFile&) = delete;
     OutputFile& operator= (const OutputFile&) = delete;

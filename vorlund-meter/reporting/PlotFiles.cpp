@@ -1,5 +1,7 @@
 #include "reporting/PlotFiles.h"
 
+#include "files/OutputFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -39,7 +41,9 @@ juce::String preparePlotDestination (const juce::String& plotPath)
     {
         if (destination.isDirectory())
             return destination.getFullPathName() + " is a folder";
-        return unusableFolder (destination.getParentDirectory());
+        if (const auto why = unusableFolder (destination.getParentDirectory()); why.isNotEmpty())
+            return why;
+        return OutputFile::whyNotReplace (destination);
     }
     if (destination.isDirectory())
         return unusableFolder (destination);
