@@ -6,6 +6,7 @@
 // contents, not the name, decide which reader takes them.
 
 #include "FuzzCheck.h"
+#include "FuzzFolder.h"
 
 #include "CommandLine.h"
 #include "MeterApp.h"
@@ -22,23 +23,7 @@ namespace
 {
 using namespace vorlund::fuzz;
 
-struct Harness
-{
-    Harness()
-    {
-        folder = juce::File::createTempFile ("vorlund-fuzz-audio");
-        require (folder.createDirectory().wasOk(), "cannot make the temporary folder");
-    }
-    ~Harness() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
-
-Harness& harness()
-{
-    static Harness instance;
-    return instance;
-}
+const juce::File& inputFolder() { return fuzzFolder ("vorlund-fuzz-audio"); }
 
 // A whole word of letters, so that "information" holds no "inf".
 bool containsWord (const std::string& text, const std::string& word, std::size_t from = 0)
@@ -105,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     std::istringstream in (std::string (reinterpret_cast<const char*> (data + 1), size - 1));
     if (!standardInput)
     {
-        const auto file = harness().folder.getChildFile (juce::String ("input") + extension);
+        const auto file = inputFolder().getChildFile (juce::String ("input") + extension);
         require (file.replaceWithData (data + 1, size - 1), "cannot write the input file");
         path = file.getFullPathName().toStdString();
     }

@@ -9,6 +9,7 @@
 // of its own, not the writers'. No temporary file may be left beside it.
 
 #include "FuzzCheck.h"
+#include "FuzzFolder.h"
 
 #include "CommandLine.h"
 #include "MeterApp.h"
@@ -29,23 +30,7 @@ namespace
 {
 using namespace vorlund::fuzz;
 
-struct Harness
-{
-    Harness()
-    {
-        folder = juce::File::createTempFile ("vorlund-fuzz-writing");
-        require (folder.createDirectory().wasOk(), "cannot make the temporary folder");
-    }
-    ~Harness() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
-
-Harness& harness()
-{
-    static Harness instance;
-    return instance;
-}
+const juce::File& inputFolder() { return fuzzFolder ("vorlund-fuzz-writing"); }
 
 std::uint64_t littleEndian (const std::string& bytes, std::size_t at, int count)
 {
@@ -285,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto extension = extensions[choice % extensions.size()];
     const auto& options = writing[(choice / extensions.size()) % writing.size()];
 
-    const auto file = harness().folder.getChildFile (juce::String ("input") + extension);
+    const auto file = inputFolder().getChildFile (juce::String ("input") + extension);
     // Each input starts from an empty folder, whatever its name.
     struct Removal
     {
@@ -311,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         std::fprintf (stderr, "status %d\n--- out\n%s--- err\n%s", status, out.str().c_str(), err.str().c_str());
 
     const auto after = load (file);
-    require (harness().folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 1,
+    require (inputFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 1,
              "a file was left beside the input");
     if (!err.str().empty())
     {
