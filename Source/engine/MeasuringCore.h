@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KWeighting.h"
+#include "KWeightingKernels.h"
 #include "LoudnessBlocks.h"
 #include "MeterSnapshot.h"
 #include "TruePeakDetector.h"
@@ -19,10 +20,11 @@ namespace vorlund
 // MeterSnapshot. The plug-in measures its two lanes with it, the offline
 // analyzer every layout it reads.
 //
-// Laid out for running several channels or frames side by side: the filter
-// memory is one plain array per coefficient slot, indexed by channel; a run
-// goes channel by channel through up to runLength frames, adding each
-// channel's weighted squares into one buffer of the run's frame powers.
+// Laid out for running several channels side by side: the filter memory is
+// one plain row per coefficient slot, indexed by weighted channel, and a run
+// of up to runLength frames filters the weighted channels a vector of them at
+// a time (KWeightingKernels), adding their weighted squares into one buffer
+// of the run's frame powers and those into the open block's sum.
 //
 // Threads: prepare() allocates; reset() and measure() are real-time (no
 // allocation, lock or wait) and belong to one thread at a time.
@@ -63,21 +65,20 @@ public:
 
 private:
     using ChannelArray = std::array<double, maxChannels>;
-
-    // The two sections' transposed direct form II memory of every channel.
-    struct FilterMemory
-    {
-        ChannelArray shelfZ1{}, shelfZ2{}, highPassZ1{}, highPassZ2{};
-    };
+    static constexpr int memoryStride = maxChannels + kernels::kWeightingLaneRoom;
 
     void measureLoudness (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
-    void addWeightedSquares (int channel, const float* samples, int length) noexcept;
     void measureTruePeak (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
 
     int numChannels = 0;
     ChannelArray weights{};
     KWeighting kWeighting;
-    FilterMemory memory;
+    // The channels loudness counts (weight above 0), in order, their weights
+    // and their filter memory (see KWeightingRun), zero past the last.
+    int numWeighted = 0;
+    std::array<int, maxChannels> weightedChannels{};
+    std::array<double, memoryStride> weightedWeights{};
+    std::array<double, 4 * memoryStride> filterMemory{};
     LoudnessBlocks loudness;
     TruePeakDetector truePeak;
     std::array<double, runLength> runPowers{};
