@@ -25,6 +25,13 @@ using Vector = hn::Vec<Doubles>;
 // transposed to one vector per frame, fit in the first-level cache.
 constexpr int framesPerPass = 256;
 
+HWY_INLINE void advanceLaneLevels (const LaneLevelsPass& pass, LevelState& state, int frame)
+{
+    const double left = isFiniteSample (pass.left[frame]) ? pass.left[frame] : 0.0f;
+    const double right = isFiniteSample (pass.right[frame]) ? pass.right[frame] : 0.0f;
+    advanceLevels (pass.coefficients, state, left, right);
+}
+
 struct Section
 {
     Vector b0, b1, b2, a1, a2;
@@ -51,7 +58,9 @@ struct Section
 
 // One group of up to Lanes channels through one pass: adds each frame's
 // weighted squares to powers (or starts them when first), and to the sum
-// when the group is the last.
+// when the group is the last; and advances the lanes' level meters when
+// asked, their scalar recurrences in the shadow of the filters'.
+template <bool withLevels>
 HWY_INLINE double filterGroup (const KWeightingRun& run, int firstChannel, int frameOffset, int length, bool first,
                                double* HWY_RESTRICT powers, double sum, bool addToSum)
 {
@@ -81,9 +90,15 @@ HWY_INLINE double filterGroup (const KWeightingRun& run, int firstChannel, int f
     auto highPassZ1 = hn::LoadU (d, memory + 2 * stride), highPassZ2 = hn::LoadU (d, memory + 3 * stride);
     const auto weights = hn::LoadU (d, run.weights + firstChannel);
     HWY_ALIGN double squares[HWY_MAX_BYTES / sizeof (double)];
+    LevelState levels;
+    if constexpr (withLevels)
+        levels = run.levels->state;
 
     for (int i = 0; i < length; ++i)
     {
+        if constexpr (withLevels)
+            advanceLaneLevels (*run.levels, levels, frameOffset + i);
+
         const auto x = hn::Load (d, frames + i * lanes);
         const auto y = highPass.run (highPassZ1, highPassZ2, shelf.run (shelfZ1, shelfZ2, x));
         hn::Store (hn::Mul (hn::Mul (weights, y), y), d, squares);
@@ -98,6 +113,9 @@ HWY_INLINE double filterGroup (const KWeightingRun& run, int firstChannel, int f
         if (addToSum)
             sum += power;
     }
+
+    if constexpr (withLevels)
+        run.levels->state = levels;
 
     hn::StoreU (shelfZ1, d, memory);
     hn::StoreU (shelfZ2, d, memory + stride);
@@ -122,12 +140,20 @@ double KWeightedPowers (const KWeightingRun& run, double* HWY_RESTRICT powers, i
                 powers[done + i] = 0.0;
                 sum += 0.0;
             }
+
+            if (run.levels != nullptr)
+                for (int i = 0; i < passLength; ++i)
+                    advanceLaneLevels (*run.levels, run.levels->state, done + i);
             continue;
         }
 
         for (int group = 0; group < run.numChannels; group += lanes)
-            sum = filterGroup (run, group, done, passLength, group == 0, powers + done, sum,
-                               group + lanes >= run.numChannels);
+        {
+            const auto last = group + lanes >= run.numChannels;
+            sum = group == 0 && run.levels != nullptr
+                      ? filterGroup<true> (run, group, done, passLength, true, powers + done, sum, last)
+                      : filterGroup<false> (run, group, done, passLength, group == 0, powers + done, sum, last);
+        }
     }
 
     return sum;

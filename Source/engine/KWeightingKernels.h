@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KWeighting.h"
+#include "LevelMeters.h"
 
 namespace vorlund::kernels
 {
@@ -26,6 +27,9 @@ struct KWeightingRun
     // each, zeros after the last channel up to the lane room.
     double* memory;
     int memoryStride;
+    // Optional: the lanes' level meters, advanced over the same frames in the
+    // same pass (left and right from the run's first frame).
+    LaneLevelsPass* levels = nullptr;
 };
 
 // Filters `length` frames of every channel, writes each frame's sum of

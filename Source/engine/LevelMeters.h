@@ -32,6 +32,18 @@ struct LevelState
     void store (MeterSnapshot& meters) const noexcept;
 };
 
+// The two lanes' samples and their meters, for a pass over the samples that
+// advances them alongside other per-sample work (the measuring core's
+// K-weighting), so that their recurrences overlap instead of running one
+// after the other. A NaN or infinite sample is measured as silence.
+struct LaneLevelsPass
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    LevelCoefficients coefficients;
+    LevelState state;
+};
+
 // One sample of both lanes.
 inline void advanceLevels (const LevelCoefficients& c, LevelState& s, double left, double right) noexcept
 {

@@ -40,15 +40,21 @@ void MeasuringCore::reset (MeterSnapshot& meters) noexcept
     channelHolds.fill (0.0f);
 }
 
-void MeasuringCore::measure (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept
+void MeasuringCore::measure (const float* const* channels, int numFrames, MeterSnapshot& meters,
+                             LaneLevelsPass* levels) noexcept
 {
     if (numFrames <= 0)
         return;
-    measureLoudness (channels, numFrames, meters);
+    measureLoudness (channels, numFrames, meters, levels);
+
+    // Stored before the true peak, which an unprepared detector takes from them.
+    if (levels != nullptr)
+        levels->state.store (meters);
     measureTruePeak (channels, numFrames, meters);
 }
 
-void MeasuringCore::measureLoudness (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept
+void MeasuringCore::measureLoudness (const float* const* channels, int numFrames, MeterSnapshot& meters,
+                                     LaneLevelsPass* levels) noexcept
 {
     auto* const observer = loudness.getObserver();
     std::array<const float*, maxChannels> runChannels{};
@@ -63,7 +69,19 @@ void MeasuringCore::measureLoudness (const float* const* channels, int numFrames
         for (std::size_t k = 0; k < static_cast<std::size_t> (numWeighted); ++k)
             runChannels[k] = channels[weightedChannels[k]] + done;
 
+        LaneLevelsPass runLevels;
+        if (levels != nullptr)
+        {
+            runLevels = *levels;
+            runLevels.left += done;
+            runLevels.right += done;
+            run.levels = &runLevels;
+        }
+
         const auto sum = kernels::kWeightedPowers (run, runPowers.data(), length, loudness.runningSum());
+
+        if (levels != nullptr)
+            levels->state = runLevels.state;
 
         if (observer != nullptr)
             observer->framePowersMeasured (runPowers.data(), length);

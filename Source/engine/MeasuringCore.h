@@ -48,8 +48,12 @@ public:
 
     // One block of every prepared channel, numFrames each (any length):
     // loudness first, then the block's true peak over all channels. A NaN or
-    // infinite sample is measured as silence.
-    void measure (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
+    // infinite sample is measured as silence. levels, when given: the lanes'
+    // level meters, advanced over the block in the loudness pass (their left
+    // and right from the block's first frame, numFrames each) and stored into
+    // the snapshot.
+    void measure (const float* const* channels, int numFrames, MeterSnapshot& meters,
+                  LaneLevelsPass* levels = nullptr) noexcept;
 
     // See LoudnessBlockObserver; frame powers are the weighted sums.
     void setObserver (LoudnessBlockObserver* observer) noexcept { loudness.setObserver (observer); }
@@ -67,7 +71,8 @@ private:
     using ChannelArray = std::array<double, maxChannels>;
     static constexpr int memoryStride = maxChannels + kernels::kWeightingLaneRoom;
 
-    void measureLoudness (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
+    void measureLoudness (const float* const* channels, int numFrames, MeterSnapshot& meters,
+                          LaneLevelsPass* levels) noexcept;
     void measureTruePeak (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
 
     int numChannels = 0;

@@ -1,7 +1,5 @@
 #include "MeteringEngine.h"
 
-#include "Levels.h"
-
 #include <span>
 
 namespace vorlund
@@ -38,26 +36,12 @@ void MeteringEngine::process (juce::AudioBuffer<float>& buffer, const LaneContro
     if (numSamples > 0 && numChannels > 0)
     {
         const float* const lanes[] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
-        measureLevels (lanes[0], lanes[1], numSamples);
-        core.measure (lanes, numSamples, meters);
+        // The levels in the core's loudness pass over the same samples.
+        LaneLevelsPass levels{ lanes[0], lanes[1], levelCoefficients, LevelState::load (meters) };
+        core.measure (lanes, numSamples, meters, &levels);
     }
 
     router.route (buffer, controls);
-}
-
-void MeteringEngine::measureLevels (const float* left, const float* right, int numSamples) noexcept
-{
-    const auto coefficients = levelCoefficients;
-    auto levels = LevelState::load (meters);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double l = isFiniteSample (left[i]) ? left[i] : 0.0f;
-        const double r = isFiniteSample (right[i]) ? right[i] : 0.0f;
-        advanceLevels (coefficients, levels, l, r);
-    }
-
-    levels.store (meters);
 }
 
 } // namespace vorlund

@@ -61,7 +61,6 @@ public:
 
 private:
     void resetMeters() noexcept;
-    void measureLevels (const float* left, const float* right, int numSamples) noexcept;
 
     MeterSnapshot& meters;
     double sampleRate = 48000.0;
