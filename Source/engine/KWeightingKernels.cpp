@@ -18,9 +18,6 @@ namespace vorlund::kernels::HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
-using Doubles = hn::ScalableTag<double>;
-using Vector = hn::Vec<Doubles>;
-
 // Frames filtered per pass: the run's samples of one group of channels,
 // transposed to one vector per frame, fit in the first-level cache.
 constexpr int framesPerPass = 256;
@@ -32,8 +29,10 @@ HWY_INLINE void advanceLaneLevels (const LaneLevelsPass& pass, LevelState& state
     advanceLevels (pass.coefficients, state, left, right);
 }
 
+template <class Doubles>
 struct Section
 {
+    using Vector = hn::Vec<Doubles>;
     Vector b0, b1, b2, a1, a2;
 
     explicit Section (const BiquadCoefficients& c)
@@ -59,8 +58,9 @@ struct Section
 // One group of up to Lanes channels through one pass: adds each frame's
 // weighted squares to powers (or starts them when first), and to the sum
 // when the group is the last; and advances the lanes' level meters when
-// asked, their scalar recurrences in the shadow of the filters'.
-template <bool withLevels>
+// asked, their scalar recurrences in the shadow of the filters'. The group's
+// vectors are no wider than it needs: wider ones only cost more issue slots.
+template <class Doubles, bool withLevels>
 HWY_INLINE double filterGroup (const KWeightingRun& run, int firstChannel, int frameOffset, int length, bool first,
                                double* HWY_RESTRICT powers, double sum, bool addToSum)
 {
@@ -83,7 +83,7 @@ HWY_INLINE double filterGroup (const KWeightingRun& run, int firstChannel, int f
         for (int i = 0; i < length; ++i)
             frames[i * lanes + k] = 0.0;
 
-    const Section shelf (run.shelf), highPass (run.highPass);
+    const Section<Doubles> shelf (run.shelf), highPass (run.highPass);
     auto* const memory = run.memory + firstChannel;
     const auto stride = static_cast<std::size_t> (run.memoryStride);
     auto shelfZ1 = hn::LoadU (d, memory), shelfZ2 = hn::LoadU (d, memory + stride);
@@ -126,7 +126,6 @@ HWY_INLINE double filterGroup (const KWeightingRun& run, int firstChannel, int f
 
 double KWeightedPowers (const KWeightingRun& run, double* HWY_RESTRICT powers, int length, double runningSum)
 {
-    const auto lanes = static_cast<int> (hn::Lanes (Doubles()));
     auto sum = runningSum;
 
     for (int done = 0; done < length; done += framesPerPass)
@@ -147,12 +146,27 @@ double KWeightedPowers (const KWeightingRun& run, double* HWY_RESTRICT powers, i
             continue;
         }
 
-        for (int group = 0; group < run.numChannels; group += lanes)
+        for (int group = 0; group < run.numChannels;)
         {
-            const auto last = group + lanes >= run.numChannels;
-            sum = group == 0 && run.levels != nullptr
-                      ? filterGroup<true> (run, group, done, passLength, true, powers + done, sum, last)
-                      : filterGroup<false> (run, group, done, passLength, group == 0, powers + done, sum, last);
+            const auto left = run.numChannels - group;
+            const auto withLevels = group == 0 && run.levels != nullptr;
+            const auto filter = [&] (auto tag)
+            {
+                using Tag = decltype (tag);
+                const auto width = static_cast<int> (hn::Lanes (tag));
+                const auto last = group + width >= run.numChannels;
+                sum = withLevels ? filterGroup<Tag, true> (run, group, done, passLength, true, powers + done, sum, last)
+                                 : filterGroup<Tag, false> (run, group, done, passLength, group == 0, powers + done,
+                                                            sum, last);
+                group += width;
+            };
+
+            if (left <= 2)
+                filter (hn::CappedTag<double, 2>());
+            else if (left <= 4)
+                filter (hn::CappedTag<double, 4>());
+            else
+                filter (hn::ScalableTag<double>());
         }
     }
 
