@@ -91,7 +91,7 @@ HWY_INLINE std::size_t sumAllWholeVectors (const HalfBandRun& run, std::size_t t
     return sumWholeVectors<1> (run, t, total, emit);
 }
 
-void HalfBandOutputs (const HalfBandRun& run, float* HWY_RESTRICT output, int numOutputs)
+static void HalfBandOutputs (const HalfBandRun& run, float* HWY_RESTRICT output, int numOutputs)
 {
     const Floats d;
     const auto total = static_cast<std::size_t> (numOutputs);
@@ -112,7 +112,7 @@ void HalfBandOutputs (const HalfBandRun& run, float* HWY_RESTRICT output, int nu
     }
 }
 
-float HalfBandPeak (const HalfBandRun& run, int numOutputs, float peak)
+static float HalfBandPeak (const HalfBandRun& run, int numOutputs, float peak)
 {
     const Floats d;
     const auto lanes = hn::Lanes (d);
@@ -140,8 +140,8 @@ float HalfBandPeak (const HalfBandRun& run, int numOutputs, float peak)
     return peak;
 }
 
-void CopyScaledZeroingNonFinite (const float* HWY_RESTRICT source, float* HWY_RESTRICT destination, int numSamples,
-                                 float scale)
+static void CopyScaledZeroingNonFinite (const float* HWY_RESTRICT source, float* HWY_RESTRICT destination,
+                                        int numSamples, float scale)
 {
     const Floats d;
     const hn::RebindToUnsigned<Floats> bits;

@@ -124,7 +124,7 @@ HWY_INLINE double filterGroup (const KWeightingRun& run, int firstChannel, int f
     return sum;
 }
 
-double KWeightedPowers (const KWeightingRun& run, double* HWY_RESTRICT powers, int length, double runningSum)
+static double KWeightedPowers (const KWeightingRun& run, double* HWY_RESTRICT powers, int length, double runningSum)
 {
     auto sum = runningSum;
 
