@@ -83,7 +83,7 @@ std::function<Field (const FieldSource&)> textLine (const char* label, Value val
     return [label, value] (const FieldSource& f) -> Field { return formatReportLine (label, value (f)); };
 }
 
-// A value shown only for stereo and mono, or only for 5.0 and 5.1.
+// A value shown only for stereo and mono, or only for layouts of more channels.
 template <typename Value>
 std::function<Field (const FieldSource&)> when (bool surround, Value value)
 {
