@@ -3,13 +3,15 @@
 // file, a batch of shorter ones given to vorlund-meter at once and to ffmpeg
 // one after another, as a shell loop runs it (and, for comparison, one ffmpeg
 // per core), and the long programme compressed: as AAC, and as an MP4 with a
-// picture and two AAC programmes, where both measure the second. Everything
+// picture and two AAC programmes, where both measure the second, a 7.1.4 WAV
+// and a long FLAC. Everything
 // runs as processes, as a user would run it, the contenders taking turns in
 // each round; each is timed best of N rounds by wall clock and by the CPU
 // time its processes used. Both must decode the compressed files to the same
 // samples: vorlund-meter's figures for them and for ffmpeg's float WAV decode
 // of them must be identical.
 #include "CompressedProgrammes.h"
+#include "ImmersiveProgramme.h"
 #include "ProcessTiming.h"
 #include "reading/DemoProgramme.h"
 
@@ -111,8 +113,8 @@ size_t usableCores()
 int usage()
 {
     std::fprintf (stderr, "Usage: vorlund_analyzer_bench [--minutes N] [--batch-files N] [--batch-minutes N] "
-                          "[--flac-minutes N] [--runs N] [--meter PATH] [--earlier-meter PATH] "
-                          "[--only pcm|compressed|flac]\n");
+                          "[--immersive-minutes N] [--flac-minutes N] [--runs N] [--meter PATH] "
+                          "[--earlier-meter PATH] [--only pcm|compressed|immersive|flac]\n");
     return 2;
 }
 
@@ -123,6 +125,7 @@ int main (int argc, char** argv)
     double minutes = 20.0;
     int batchFiles = 8;
     double batchMinutes = 2.5;
+    double immersiveMinutes = 10.0;
     double flacMinutes = 120.0;
     int runs = 3;
     std::string meter = VORLUND_METER_BINARY;
@@ -139,6 +142,8 @@ int main (int argc, char** argv)
             batchFiles = std::atoi (argv[++i]);
         else if (option == "--batch-minutes")
             batchMinutes = std::atof (argv[++i]);
+        else if (option == "--immersive-minutes")
+            immersiveMinutes = std::atof (argv[++i]);
         else if (option == "--flac-minutes")
             flacMinutes = std::atof (argv[++i]);
         else if (option == "--runs")
@@ -152,11 +157,13 @@ int main (int argc, char** argv)
         else
             return usage();
     }
-    if (minutes <= 0.0 || batchFiles < 1 || batchMinutes <= 0.0 || flacMinutes < 0.0 || runs < 1
-        || (!only.empty() && only != "pcm" && only != "compressed" && only != "flac"))
+    if (minutes <= 0.0 || batchFiles < 1 || batchMinutes <= 0.0 || immersiveMinutes < 0.0 || flacMinutes < 0.0
+        || runs < 1
+        || (!only.empty() && only != "pcm" && only != "compressed" && only != "immersive" && only != "flac"))
         return usage();
     const bool pcm = only.empty() || only == "pcm";
     const bool compressed = only.empty() || only == "compressed";
+    const bool immersive = (only.empty() || only == "immersive") && immersiveMinutes > 0.0;
     const bool flac = (only.empty() || only == "flac") && flacMinutes > 0.0;
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -186,6 +193,14 @@ int main (int argc, char** argv)
         for (auto& programme : makeCompressedProgrammes (folder, single, minutes * 60.0))
             compressedRuns.push_back ({ programme, {}, {}, {}, {}, {}, false });
         written = !compressedRuns.empty();
+    }
+    if (written && immersive)
+    {
+        std::printf ("Spreading it looped to %.0f min over 7.1.4 as a 12-channel WAV\n", immersiveMinutes);
+        auto made = makeImmersiveWav (folder, single, minutes * 60.0, immersiveMinutes * 60.0);
+        written = !made.file.empty();
+        if (written)
+            compressedRuns.push_back ({ made, {}, {}, {}, {}, {}, false });
     }
     if (written && flac)
     {
