@@ -60,7 +60,7 @@ TEST (BextCheck, VerdictPerFieldAndForTheFile)
           nullptr,
           { true, true, false, true, true },
           false },
-        // A spec's tolerance for the integrated loudness widens that field only.
+        // A delivery standard's tolerance for the integrated loudness widens that field only.
         { "0.4 off with EBU R 128",
           claims (2, { -2340, 650, -150, -1820, -2010 }),
           mix,

@@ -302,7 +302,7 @@ TEST_F (Catalogue, FourWorkersResultsSummariseAsOneRun)
 {
     auto paths = makeFiles (30);
     paths.push_back (pathOf (folder.path().getChildFile ("missing.wav")));
-    // Too loud, and its peak over the spec's ceiling.
+    // Too loud, and its peak over the delivery standard's ceiling.
     paths.push_back (pathOf (writeAudioFile (
         folder.path(), "hot", ProgrammeBuilder (testRate, 2).sine (0.5, -0.5).build(), testRate, FileFormat::wav)));
     const auto list = writeListOf (paths);
@@ -331,7 +331,7 @@ TEST_F (Catalogue, FourWorkersResultsSummariseAsOneRun)
         EXPECT_THAT (one.out, HasSubstr ("missing.wav: no such file"));
     }
 
-    // The failures with their reasons, against the spec and then a target.
+    // The failures with their reasons, against the delivery standard and then a target.
     const auto spec = runMeterBinary ({ "--files-from", list, "--quiet", "--spec", "ebu-r128" });
     EXPECT_THAT (spec.out, HasSubstr ("Catalogue, EBU R 128 (-23 LUFS +-0.5 LU, -1 dBTP)"));
     EXPECT_THAT (spec.out,

@@ -557,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P (Ffmpeg, BadStream, ::testing::ValuesIn (badStreamCases
 // ---------------------------------------------------------------- folders
 
 // A folder of several formats is measured in the same natural order, in
-// parallel, as one album, against a delivery spec, with a graph each; what is
+// parallel, as one album, against a delivery standard, with a graph each; what is
 // not audio is left out.
 TEST (MixedFolder, EveryFormatInOrderAndAsOneAlbum)
 {

@@ -5,7 +5,7 @@
 namespace vorlund::analyzer
 {
 
-// A delivery spec's target and tolerance in place of the defaults; the usage
+// A delivery standard's target and tolerance in place of the defaults; the usage
 // error when --target or --tolerance was given beside it, else empty.
 juce::String settleTarget (OptionContext& context);
 

@@ -25,7 +25,7 @@ CatalogueFile catalogueFileOf (const ReportEntry& entry);
 
 // The summary of a large run, or of the results files of its workers: how
 // many files, how many hours, how many passed and failed against the target
-// (or a delivery spec), and each failure with its reason. It keeps only the
+// (or a delivery standard), and each failure with its reason. It keeps only the
 // files that failed or were not measured.
 class CatalogueSummary
 {
@@ -34,10 +34,7 @@ public:
 
     void add (const CatalogueFile& file);
 
-    std::int64_t files() const
-    {
-        return passed + static_cast<std::int64_t> (failures.size() + notMeasured.size());
-    }
+    std::int64_t files() const { return passed + static_cast<std::int64_t> (failures.size() + notMeasured.size()); }
     bool anyFailed() const { return !failures.empty(); }
     bool anyNotMeasured() const { return !notMeasured.empty(); }
 

@@ -10,7 +10,7 @@ namespace vorlund::analyzer
 
 namespace
 {
-// Only figures the specifications publish themselves.
+// Only figures the standards publish themselves.
 constexpr DeliverySpec specs[] = {
     { "ebu-r128", "EBU R 128", "LUFS", -23.0, 0.5, -1.0,
       "EBU R 128 (2020), Loudness normalisation and permitted maximum level of audio signals" },

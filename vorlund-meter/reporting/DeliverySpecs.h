@@ -7,7 +7,7 @@
 namespace vorlund::analyzer
 {
 
-// A published delivery specification: integrated loudness within a tolerance
+// A published delivery standard: integrated loudness within a tolerance
 // of a target, and a ceiling for the maximum true peak.
 struct DeliverySpec
 {

@@ -31,7 +31,7 @@ struct TargetVerdict
 TargetVerdict judgeTarget (double integratedLufs, const TargetSpec& target) noexcept;
 TargetVerdict judgeTarget (const AnalysisResult& result, const TargetSpec& target) noexcept;
 
-// Whether a programme passes: the delivery spec when one is given, else the target.
+// Whether a programme passes: the delivery standard when one is given, else the target.
 bool passes (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& target,
              const DeliverySpec* spec) noexcept;
 
@@ -59,7 +59,7 @@ struct ReportEntry
 juce::String describeStream (const SourceStream& stream);
 
 // The readable report of one analysed programme, several lines, closing with
-// its verdict against the delivery spec when one is given, else the target.
+// its verdict against the delivery standard when one is given, else the target.
 juce::String formatTextReport (const ReportEntry& entry, const TargetSpec& target, const DeliverySpec* spec = nullptr);
 
 // The album's figures, in the same shape.
@@ -91,7 +91,7 @@ juce::String formatJsonReport (const std::vector<ReportEntry>& entries, const Ta
 // Helpers shared with the command line.
 juce::String formatNumber (double value, int decimals, bool explicitPlus);
 juce::String formatTargetLufs (double lufs);
-// A labelled line under one of the report's own (a delivery spec's checks, the
+// A labelled line under one of the report's own (a delivery standard's checks, the
 // loudness written into a file), its value one column in.
 juce::String formatNestedLine (const char* label, const juce::String& value);
 juce::String jsonString (const juce::String& text);

@@ -43,7 +43,7 @@ juce::String channelLayoutName (const AnalysisResult& result);
 // A labelled line of the text report, its value one column in.
 juce::String formatReportLine (const char* label, const juce::String& value);
 
-// The verdict against the delivery spec when one is given, else the target, as text lines.
+// The verdict against the delivery standard when one is given, else the target, as text lines.
 juce::String formatVerdictLines (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& target,
                                  const DeliverySpec* spec);
 

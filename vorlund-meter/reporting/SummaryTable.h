@@ -30,7 +30,7 @@ struct SummaryRow
 juce::String formatSummaryTable (const juce::String& title, const std::vector<SummaryRow>& rows);
 
 // The table of the files reported and the album, judged against the
-// delivery spec when one is given, else the target.
+// delivery standard when one is given, else the target.
 juce::String formatSummary (const std::vector<ReportEntry>& entries, const std::optional<AlbumFigures>& album,
                             const TargetSpec& target, const DeliverySpec* spec = nullptr);
 

@@ -11,7 +11,7 @@ namespace vorlund::analyzer
 {
 
 // How far a claimed value may lie from the measured one: 0.1 LU (0.1 dB for
-// the true peak), or a delivery spec's tolerance for the integrated loudness
+// the true peak), or a delivery standard's tolerance for the integrated loudness
 // where that is wider.
 inline constexpr double bextCheckToleranceLu = 0.1;
 
