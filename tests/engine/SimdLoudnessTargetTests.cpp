@@ -34,23 +34,10 @@ struct Programme
 
 const Programme programmes[] = {
     { "noise", whiteNoise (rate, 0.4, 0.7, 5, 12) },
-    { "clippedPink",
-      [] (int channel, std::int64_t i)
-      {
-          static const auto pink = pinkNoise (rate, 0.4, 4.0, 23, 12);
-          return std::clamp (pink (channel, i), -1.0f, 1.0f);
-      } },
-    { "impulses", [] (int channel, std::int64_t i) { return (i + 13 * channel) % 997 == 0 ? 1.0f : 0.0f; } },
-    { "denormalsAndNonFinite",
-      [] (int channel, std::int64_t i)
-      {
-          if ((i + channel) % 101 == 50)
-              return (i / 101) % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                        : -std::numeric_limits<float>::infinity();
-          return (i % 2 == channel % 2 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * float (i % 50);
-      } },
-    { "nearTheFloatLimit", [] (int channel, std::int64_t i)
-      { return ((i + channel) % 3 == 0 ? 0.9f : -0.7f) * std::numeric_limits<float>::max(); } },
+    { "clippedPink", clippedPinkNoise (rate, 0.4, 4.0, 23, 12) },
+    { "impulses", impulses (997, 13) },
+    { "denormalsAndNonFinite", denormalsAndNonFinite() },
+    { "nearTheFloatLimit", nearTheFloatLimit() },
 };
 
 // Mono at weight 2 as the plug-in measures it, stereo, 5.1 and 7.1.4 with

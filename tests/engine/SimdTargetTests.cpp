@@ -34,25 +34,10 @@ struct Programme
 const Programme programmes[] = {
     { "noise", whiteNoise (rate, 0.3, 0.7, 3, 2) },
     { "sineNearHalfRate", sine (rate, rate / 2.0 - 700.0, 0.9, 0.3) },
-    { "clippedPink",
-      [] (int channel, std::int64_t i)
-      {
-          static const auto pink = pinkNoise (rate, 0.3, 4.0, 17, 2);
-          return std::clamp (pink (channel, i), -1.0f, 1.0f);
-      } },
-    { "impulses", [] (int channel, std::int64_t i) { return (i + 7 * channel) % 331 == 0 ? 1.0f : 0.0f; } },
-    // Denormal samples, and NaN and infinities among them.
-    { "denormalsAndNonFinite",
-      [] (int channel, std::int64_t i)
-      {
-          if (i % 101 == 50)
-              return (i / 101) % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
-                                        : -std::numeric_limits<float>::infinity();
-          return (i % 2 == channel ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * float (i % 50);
-      } },
-    // Finite, but doubling it in the filters overflows.
-    { "nearTheFloatLimit",
-      [] (int, std::int64_t i) { return (i % 3 == 0 ? 0.9f : -0.7f) * std::numeric_limits<float>::max(); } },
+    { "clippedPink", clippedPinkNoise (rate, 0.3, 4.0, 17, 2) },
+    { "impulses", impulses (331, 7) },
+    { "denormalsAndNonFinite", denormalsAndNonFinite() },
+    { "nearTheFloatLimit", nearTheFloatLimit() },
 };
 
 struct Measured

@@ -2,6 +2,8 @@
 
 #include "ButterworthLowPass.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -161,6 +163,35 @@ Signal gainSegments (double sampleRate, Signal signal, std::vector<Segment> segm
 Signal toneSegments (double sampleRate, double frequency, std::vector<Segment> segments)
 {
     return gainSegments (sampleRate, sine (sampleRate, frequency, 1.0), std::move (segments));
+}
+
+Signal clippedPinkNoise (double sampleRate, double seconds, double amplitude, unsigned seed, int numChannels)
+{
+    return [pink = pinkNoise (sampleRate, seconds, amplitude, seed, numChannels)] (int channel, std::int64_t i)
+    { return std::clamp (pink (channel, i), -1.0f, 1.0f); };
+}
+
+Signal impulses (int spacing, int channelOffset)
+{
+    return [spacing, channelOffset] (int channel, std::int64_t i)
+    { return (i + channelOffset * channel) % spacing == 0 ? 1.0f : 0.0f; };
+}
+
+Signal denormalsAndNonFinite()
+{
+    return [] (int channel, std::int64_t i)
+    {
+        if ((i + channel) % 101 == 50)
+            return (i / 101) % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                      : -std::numeric_limits<float>::infinity();
+        return (i % 2 == channel % 2 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * float (i % 50);
+    };
+}
+
+Signal nearTheFloatLimit()
+{
+    return [] (int channel, std::int64_t i)
+    { return ((i + channel) % 3 == 0 ? 0.9f : -0.7f) * std::numeric_limits<float>::max(); };
 }
 
 } // namespace vorlund::test

@@ -44,6 +44,16 @@ Signal toneSegments (double sampleRate, double frequency, std::vector<Segment> s
 Signal gainSegments (double sampleRate, Signal signal, std::vector<Segment> segments);
 std::int64_t samplesIn (double sampleRate, const std::vector<Segment>& segments);
 
+// Inputs that the vector kernels must take as the scalar code does, for
+// tests that run every target against it: pink noise clipped to full scale,
+// one-sample impulses every `spacing` samples (later in each channel),
+// denormal samples with NaN and infinities among them, and finite samples so
+// large that doubling them in a filter overflows.
+Signal clippedPinkNoise (double sampleRate, double seconds, double amplitude, unsigned seed, int numChannels);
+Signal impulses (int spacing, int channelOffset);
+Signal denormalsAndNonFinite();
+Signal nearTheFloatLimit();
+
 inline double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
 
 } // namespace vorlund::test
