@@ -63,4 +63,19 @@ juce::String measuredFigures (const juce::var& report)
     return juce::JSON::toString (copy, true);
 }
 
+ReferenceMeasurement measureBesideReferenceDecode (const juce::File& file, int blockSize)
+{
+    ReferenceMeasurement measured;
+    measured.decoded = ffmpegReferenceDecode (file);
+    const auto block = std::to_string (blockSize);
+    const auto ours = runMeterBinary ({ "--json", "--block-size", block, pathOf (file) });
+    const auto theirs = runMeterBinary ({ "--json", "--block-size", block, pathOf (measured.decoded) });
+    EXPECT_EQ (ours.exitCode, 0) << ours.err;
+    EXPECT_EQ (theirs.exitCode, 0) << theirs.err;
+    EXPECT_EQ (ours.err, "");
+    measured.report = firstFileReport (ours.out);
+    measured.reference = firstFileReport (theirs.out);
+    return measured;
+}
+
 } // namespace vorlund::analyzer

@@ -49,4 +49,15 @@ juce::var firstFileReport (const std::string& json);
 // same samples compare equal.
 juce::String measuredFigures (const juce::var& report);
 
+// A file and ffmpeg's float WAV of its first audio stream, both measured by
+// the built vorlund-meter (`--json`) in the same host blocks; a test failure
+// where either run fails or prints to standard error for the file.
+struct ReferenceMeasurement
+{
+    juce::File decoded;  // ffmpeg's decode
+    juce::var report;    // the file's report
+    juce::var reference; // the decode's
+};
+ReferenceMeasurement measureBesideReferenceDecode (const juce::File& file, int blockSize);
+
 } // namespace vorlund::analyzer

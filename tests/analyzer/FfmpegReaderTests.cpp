@@ -82,17 +82,8 @@ TEST_P (CompressedFormat, MeasuresExactlyWhatFfmpegDecodes)
 {
     const auto& c = GetParam();
     const auto file = encodeWithFfmpeg (folder.path(), c.fileName, programme (c.channels), testRate, c.encoding);
-    const auto decoded = ffmpegReferenceDecode (file);
+    const auto [decoded, report, reference] = measureBesideReferenceDecode (file, c.blockSize);
     const auto blockSize = std::to_string (c.blockSize);
-
-    const auto measured = runMeterBinary ({ "--json", "--block-size", blockSize, pathOf (file) });
-    const auto expected = runMeterBinary ({ "--json", "--block-size", blockSize, pathOf (decoded) });
-    ASSERT_EQ (measured.exitCode, 0) << measured.err;
-    ASSERT_EQ (expected.exitCode, 0) << expected.err;
-    EXPECT_EQ (measured.err, "");
-
-    const auto report = firstFileReport (measured.out);
-    const auto reference = firstFileReport (expected.out);
     EXPECT_FALSE (reference.hasProperty ("stream")); // read by the WAV reader
     EXPECT_EQ (measuredFigures (report), measuredFigures (reference));
     EXPECT_EQ (report["format"].toString(), c.container);

@@ -65,17 +65,8 @@ TEST_P (IntactFlac, MeasuresExactlyWhatFfmpegDecodes)
 {
     const auto& c = GetParam();
     const auto file = flacFile (folder.path(), "song.flac", c.channels, c.sampleFormat);
-    const auto decoded = ffmpegReferenceDecode (file);
-    const auto blockSize = std::to_string (c.blockSize);
-
-    const auto measured = runMeterBinary ({ "--json", "--block-size", blockSize, pathOf (file) });
-    const auto expected = runMeterBinary ({ "--json", "--block-size", blockSize, pathOf (decoded) });
-    ASSERT_EQ (measured.exitCode, 0) << measured.err;
-    ASSERT_EQ (expected.exitCode, 0) << expected.err;
-    EXPECT_EQ (measured.err, "");
-
-    const auto report = firstFileReport (measured.out);
-    EXPECT_EQ (measuredFigures (report), measuredFigures (firstFileReport (expected.out)));
+    const auto [decoded, report, reference] = measureBesideReferenceDecode (file, c.blockSize);
+    EXPECT_EQ (measuredFigures (report), measuredFigures (reference));
     EXPECT_EQ (report["format"].toString(), "FLAC");
     EXPECT_FALSE (report.hasProperty ("stream"));
     EXPECT_FALSE (report.hasProperty ("notes"));
