@@ -3,6 +3,8 @@
 // vectorised core is to be compared with.
 #include "engine/MeasuringCore.h"
 
+#include "CpuTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 
@@ -113,24 +115,12 @@ BENCHMARK (core)->Arg (2)->Arg (6)->Arg (12)->Arg (24)->Unit (benchmark::kMicros
 BENCHMARK (libebur128)->Arg (2)->Arg (6)->Arg (12)->Arg (24)->Unit (benchmark::kMicrosecond);
 
 // The console report, then the core beside libebur128 per channel count.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public vorlund::bench::CpuTimeReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-        for (const auto& run : runs)
-        {
-            const auto plain = run.run_type == Run::RT_Iteration;
-            const auto median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (plain || median))
-                cpuMicroseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
-        }
-    }
-
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        CpuTimeReporter::Finalize();
         std::printf ("\nLoudness and true peak, CPU time per channel and sample frame (%d-frame blocks):\n", blockSize);
         std::printf ("%9s %12s %16s %10s\n", "channels", "core ns", "libebur128 ns", "speed-up");
         for (const auto channels : channelCounts)
@@ -145,11 +135,8 @@ public:
 private:
     double perChannelFrame (const std::string& name, int channels) const
     {
-        const auto found = cpuMicroseconds.find (name + "/" + std::to_string (channels));
-        return found == cpuMicroseconds.end() ? 0.0 : 1.0e3 * found->second / (blockSize * channels);
+        return 1.0e3 * microsecondsPerIteration (name + "/" + std::to_string (channels)) / (blockSize * channels);
     }
-
-    std::map<std::string, double> cpuMicroseconds;
 };
 
 } // namespace

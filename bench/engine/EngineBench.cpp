@@ -3,6 +3,8 @@
 #include "engine/MeteringEngine.h"
 #include "engine/SimdTargets.h"
 
+#include "CpuTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 #include <juce_dsp/juce_dsp.h>
@@ -307,27 +309,12 @@ void registerPerTarget (const char* name, void (*function) (benchmark::State&))
 }
 
 // The console report, followed by the engine beside libebur128 per block size.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public vorlund::bench::CpuTimeReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-
-        // A plain run, or the median when repeated.
-        for (const auto& run : runs)
-        {
-            const auto plain = run.run_type == Run::RT_Iteration;
-            const auto median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-
-            if (!run.error_occurred && (plain || median))
-                cpuMicroseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
-        }
-    }
-
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        CpuTimeReporter::Finalize();
 
         for (const auto target : vorlund::simd::availableTargets())
         {
@@ -365,11 +352,8 @@ private:
     // Nanoseconds per sample frame, or 0 when the benchmark did not run.
     double find (const std::string& name, int blockSize) const
     {
-        const auto found = cpuMicroseconds.find (name + "/" + std::to_string (blockSize));
-        return found == cpuMicroseconds.end() ? 0.0 : 1.0e3 * found->second / blockSize;
+        return 1.0e3 * microsecondsPerIteration (name + "/" + std::to_string (blockSize)) / blockSize;
     }
-
-    std::map<std::string, double> cpuMicroseconds; // per iteration (one block)
 };
 
 } // namespace
