@@ -26,4 +26,4 @@ run() {
   fi
 }
 run "$build/tests/engine/vorlund_engine_thread_tests"
-run "$build/tests/analyzer/vorlund_analyzer_tests" --gtest_filter='Files/ReadAhead.*:SeveralFiles.*:OrderedStream.*:Catalogue.*'
+run "$build/tests/analyzer/vorlund_analyzer_tests" --gtest_filter='Files/ReadAhead.*:SeveralFiles.*:OrderedStream.*:Catalogue.*:Md5/DeferredHash.*:Flac/FlacSampleSize.*'

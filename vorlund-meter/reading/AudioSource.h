@@ -57,6 +57,12 @@ public:
     virtual std::optional<int> read (juce::AudioBuffer<float>& dest, int frames) = 0;
     virtual juce::String failureReason() const = 0;
 
+    // Does a piece of the work the source set aside for whichever thread
+    // has time (checking a signature over the samples read so far), if
+    // there is one; whether it did. Safe to call from another thread while
+    // read() runs; the work is done in the end whether or not it is called.
+    virtual bool workWhileWaiting() { return false; }
+
     // Short sentences on how the file was read, where a reader had to depart
     // from what the file says of itself ("its header gave no size for its
     // audio data, which was read to the end of the file"). Complete once the

@@ -44,6 +44,7 @@ public:
 
     std::optional<int> read (juce::AudioBuffer<float>& dest, int frames) override;
     juce::String failureReason() const override;
+    bool workWhileWaiting() override { return decoder->hashWhileWaiting(); }
 
 private:
     FfmpegSource (std::unique_ptr<FfmpegInput> input, std::optional<int> audioStream, juce::String& whyNot);

@@ -51,6 +51,9 @@ public:
 
     const juce::String& failure() const noexcept { return failureReason; }
 
+    // A piece of the FLAC signature's hashing, from a thread with time.
+    bool hashWhileWaiting() { return flacSignature != nullptr && flacSignature->hashOneWaiting(); }
+
 private:
     FfmpegStreamDecoder (AVFormatContext& format, AVStream& stream, const juce::String& label,
                          const juce::String& codecName);

@@ -1,13 +1,9 @@
 #include "reading/FlacSignatureCheck.h"
 
+#include "reading/FlacSignatureBytes.h"
+
 #include <algorithm>
 #include <cstring>
-
-extern "C"
-{
-#include <libavutil/md5.h>
-#include <libavutil/mem.h>
-}
 
 namespace vorlund::analyzer
 {
@@ -18,15 +14,12 @@ constexpr int streamInfoSize = 34;
 constexpr int signatureOffset = 18;
 } // namespace
 
-FlacSignatureCheck::FlacSignatureCheck (int bitsPerSample, const std::uint8_t* signature)
-    : bits (bitsPerSample), md5 (av_md5_alloc())
+FlacSignatureCheck::FlacSignatureCheck (int bitsPerSample, const std::uint8_t* signature) : bits (bitsPerSample)
 {
     std::copy_n (signature, expected.size(), expected.begin());
-    if (md5 != nullptr)
-        av_md5_init (md5);
 }
 
-FlacSignatureCheck::~FlacSignatureCheck() { av_free (md5); }
+FlacSignatureCheck::~FlacSignatureCheck() = default;
 
 std::unique_ptr<FlacSignatureCheck> FlacSignatureCheck::forStream (const AVCodecParameters& parameters)
 {
@@ -45,7 +38,7 @@ std::unique_ptr<FlacSignatureCheck> FlacSignatureCheck::forStream (const AVCodec
         return nullptr;
     const auto bitsPerSample = (((info[12] & 0x01) << 4) | (info[13] >> 4)) + 1;
     std::unique_ptr<FlacSignatureCheck> check (new FlacSignatureCheck (bitsPerSample, signature));
-    return check->md5 != nullptr ? std::move (check) : nullptr;
+    return check->hash.usable() ? std::move (check) : nullptr;
 }
 
 void FlacSignatureCheck::add (const AVFrame& decoded)
@@ -62,10 +55,11 @@ void FlacSignatureCheck::add (const AVFrame& decoded)
     const auto channels = decoded.ch_layout.nb_channels;
     const auto frames = decoded.nb_samples;
     const auto shift = wordBits - bits;
-    const auto bytesPerSample = (bits + 7) / 8;
+    const auto bytesPerSample = flacSignatureBytesPerSample (bits);
 
-    bytes.resize (static_cast<size_t> (frames) * static_cast<size_t> (channels) * static_cast<size_t> (bytesPerSample));
-    auto* out = bytes.data();
+    const auto size =
+        static_cast<size_t> (frames) * static_cast<size_t> (channels) * static_cast<size_t> (bytesPerSample);
+    auto* out = hash.room (size);
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
         {
@@ -76,16 +70,14 @@ void FlacSignatureCheck::add (const AVFrame& decoded)
             for (int b = 0; b < bytesPerSample; ++b)
                 *out++ = static_cast<std::uint8_t> (static_cast<std::uint32_t> (sample) >> (8 * b));
         }
-    av_md5_update (md5, bytes.data(), bytes.size());
+    hash.added (size);
 }
 
 bool FlacSignatureCheck::matches()
 {
     if (!usable)
         return true; // nothing known either way
-    std::array<std::uint8_t, 16> computed{};
-    av_md5_final (md5, computed.data());
-    return computed == expected;
+    return hash.finish() == expected;
 }
 
 } // namespace vorlund::analyzer

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "reading/DeferredMd5.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 extern "C"
 {
 #include <libavcodec/avcodec.h>
 }
-
-struct AVMD5;
 
 namespace vorlund::analyzer
 {
@@ -35,6 +34,9 @@ public:
     // shifted up to the top of the word.
     void add (const AVFrame& decoded);
 
+    // A piece of the hashing, by a thread with time; see DeferredMd5.
+    bool hashOneWaiting() { return hash.hashOneWaiting(); }
+
     bool matches();
 
 private:
@@ -42,8 +44,7 @@ private:
 
     int bits = 16;
     std::array<std::uint8_t, 16> expected{};
-    AVMD5* md5 = nullptr;
-    std::vector<std::uint8_t> bytes;
+    DeferredMd5 hash;
     bool usable = true; // false for a sample format the decoder never gives
 };
 

@@ -1,10 +1,13 @@
 #include "reading/FlacSource.h"
 
+#include "reading/DeferredMd5.h"
+#include "reading/FlacSignatureBytes.h"
 #include "reading/SampleRateRange.h"
 
 #include <FLAC/stream_decoder.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -66,7 +69,11 @@ struct FlacSource::Decoding
     bool streamInfoSeen = false;
     unsigned rate = 0, channels = 0, bits = 0;
     std::uint64_t totalFrames = 0; // 0: not announced
-    bool carriesMd5 = false;
+    // The MD5 signature, checked here rather than by libFLAC, whose check
+    // would hash on the decoding thread; none when the signature is all
+    // zeros (its encoder computed none).
+    std::array<std::uint8_t, 16> signature{};
+    std::unique_ptr<DeferredMd5> signatureHash;
     // FLAC keeps the usual order of each channel count and names no loudspeakers.
     ChannelLabels labels;
 
@@ -123,6 +130,9 @@ struct FlacSource::Decoding
         }
 
         const auto frames = static_cast<int> (frame.header.blocksize);
+        if (signatureHash != nullptr)
+            addFlacSignatureBytes (*signatureHash, samples, static_cast<int> (channels), frames,
+                                   flacSignatureBytesPerSample (static_cast<int> (bits)));
         const auto scale = std::ldexp (1.0f, -static_cast<int> (bits - 1));
         const auto intoDest = std::min (frames, destFrames - destFilled);
         for (unsigned c = 0; c < channels; ++c)
@@ -158,8 +168,10 @@ struct FlacSource::Decoding
         channels = info.channels;
         bits = info.bits_per_sample;
         totalFrames = info.total_samples;
-        carriesMd5 =
-            std::any_of (std::begin (info.md5sum), std::end (info.md5sum), [] (FLAC__byte byte) { return byte != 0; });
+        std::copy_n (info.md5sum, signature.size(), signature.begin());
+        signatureHash.reset();
+        if (std::any_of (signature.begin(), signature.end(), [] (std::uint8_t byte) { return byte != 0; }))
+            signatureHash = std::make_unique<DeferredMd5>();
     }
 
     void noteError (FLAC__StreamDecoderErrorStatus status)
@@ -191,8 +203,8 @@ struct FlacSource::Decoding
                          + " samples, not " + juce::String (totalFrames) + ")");
         if (decodedFrames == 0)
             return fail ("contains no audio (0 samples)");
-        // libFLAC checks the signature as it finishes, and skips an all-zero one.
-        if (!FLAC__stream_decoder_finish (decoder.get()))
+        FLAC__stream_decoder_finish (decoder.get());
+        if (signatureHash != nullptr && signatureHash->finish() != signature)
             return fail ("damaged: the audio does not match the MD5 signature in its header");
         return true;
     }
@@ -238,7 +250,7 @@ std::unique_ptr<FlacSource> FlacSource::open (const juce::File& file, juce::Stri
         whyNot = "cannot be read: out of memory";
         return nullptr;
     }
-    FLAC__stream_decoder_set_md5_checking (decoder, true);
+    FLAC__stream_decoder_set_md5_checking (decoder, false); // checked as the frames come, see Decoding
     if (FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), onFrame, onMetadata, onError,
                                         decoding.get())
         != FLAC__STREAM_DECODER_INIT_STATUS_OK)
@@ -256,6 +268,11 @@ std::unique_ptr<FlacSource> FlacSource::open (const juce::File& file, juce::Stri
 
     if (whyNot = sampleRateProblem (decoding->rate); whyNot.isNotEmpty())
         return nullptr;
+    if (decoding->signatureHash != nullptr && !decoding->signatureHash->usable())
+    {
+        whyNot = "cannot be read: out of memory";
+        return nullptr;
+    }
 
     return std::unique_ptr<FlacSource> (new FlacSource (std::move (decoding)));
 }
@@ -315,5 +332,10 @@ std::optional<int> FlacSource::read (juce::AudioBuffer<float>& dest, int frames)
 }
 
 juce::String FlacSource::failureReason() const { return decoding->failure; }
+
+bool FlacSource::workWhileWaiting()
+{
+    return decoding->signatureHash != nullptr && decoding->signatureHash->hashOneWaiting();
+}
 
 } // namespace vorlund::analyzer

@@ -36,6 +36,7 @@ public:
 
     std::optional<int> read (juce::AudioBuffer<float>& dest, int frames) override;
     juce::String failureReason() const override;
+    bool workWhileWaiting() override;
 
     struct Decoding; // libFLAC's decoder and what its callbacks fill
 

@@ -76,6 +76,11 @@ std::unique_ptr<StreamProgramme> StreamProgramme::open (const juce::File& file, 
     return programme;
 }
 
+bool StreamProgramme::workWhileWaiting()
+{
+    return std::any_of (streams.begin(), streams.end(), [] (auto& part) { return part->workWhileWaiting(); });
+}
+
 juce::String StreamProgramme::streamNames() const
 {
     juce::StringArray names;

@@ -35,6 +35,7 @@ public:
     // and the note says by how much they run on.
     std::optional<int> read (juce::AudioBuffer<float>& dest, int frames) override;
     juce::String failureReason() const override { return failure; }
+    bool workWhileWaiting() override;
 
 private:
     StreamProgramme() = default;

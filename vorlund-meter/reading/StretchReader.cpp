@@ -54,7 +54,7 @@ void StretchReader::readAheadLoop()
 
         {
             std::unique_lock guard (lock);
-            changed.wait (guard, [&] { return stopping || !slot.filled; });
+            waitDoingSetAsideWork (guard, [&] { return stopping || !slot.filled; });
 
             if (stopping)
                 return;
@@ -76,6 +76,10 @@ std::optional<StretchReader::Stretch> StretchReader::next()
             return std::nullopt;
 
         readInto (slots[0]);
+        // No other thread would ever take it.
+        while (source.workWhileWaiting())
+        {
+        }
         if (!slots[0].filled)
             return std::nullopt;
 
@@ -98,7 +102,7 @@ std::optional<StretchReader::Stretch> StretchReader::next()
     // Once the source has ended or failed, the slot this stretch would use
     // is filled only if it was read before that.
     auto& slot = slots[nextToHandOut % 2];
-    changed.wait (guard, [&] { return slot.filled || readFailed || sourceEnded; });
+    waitDoingSetAsideWork (guard, [&] { return slot.filled || readFailed || sourceEnded; });
 
     if (!slot.filled)
         return std::nullopt;
@@ -106,6 +110,24 @@ std::optional<StretchReader::Stretch> StretchReader::next()
     ++nextToHandOut;
     callerHoldsASlot = true;
     return Stretch{ slot.audio, slot.frames };
+}
+
+template <typename Condition>
+void StretchReader::waitDoingSetAsideWork (std::unique_lock<std::mutex>& guard, Condition ready)
+{
+    // The source's set-aside work, piece by piece, while there is some and
+    // this thread would wait; the lock is not held for it.
+    while (!ready())
+    {
+        guard.unlock();
+        const auto didSome = source.workWhileWaiting();
+        guard.lock();
+        if (!didSome)
+        {
+            changed.wait (guard, ready);
+            return;
+        }
+    }
 }
 
 bool StretchReader::failed() const

@@ -15,7 +15,9 @@ namespace vorlund::analyzer
 // thread of its own while the caller measures the current one; either way
 // there are two buffers, one with the caller and one being filled, so memory
 // stays the same whatever the programme's length, known up front or not. The
-// source is read only through this reader while it exists.
+// source is read only through this reader while it exists. Either thread,
+// before it waits for the other, does the work the source set aside for
+// whichever has time.
 class StretchReader
 {
 public:
@@ -52,6 +54,8 @@ private:
     // to give, having ended or failed (which readInto records).
     bool readInto (Slot& slot);
     void readAheadLoop();
+    template <typename Condition>
+    void waitDoingSetAsideWork (std::unique_lock<std::mutex>& guard, Condition ready);
 
     AudioSource& source;
     const int framesPerStretch;
