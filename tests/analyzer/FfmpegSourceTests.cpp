@@ -175,5 +175,28 @@ TEST (FfmpegChannelLayout, LoudspeakersInTheirOrderOrAClearError)
     }
 }
 
+// The Stream line's words: FFmpeg's names, and a count where the channels
+// name no loudspeakers, in the singular for an MXF's mono track.
+TEST (FfmpegChannelLayout, DescribedAsFfmpegNamesItOrCounted)
+{
+    struct Case
+    {
+        AVChannelLayout layout;
+        const char* described;
+    };
+    Case cases[] = {
+        { native (AV_CH_LAYOUT_MONO), "mono" },
+        { native (AV_CH_LAYOUT_5POINT1), "5.1(side)" },
+        { unspecified (1), "1 channel" },
+        { unspecified (2), "2 channels" },
+        { custom ({ AV_CHAN_FRONT_LEFT, AV_CHAN_FRONT_CENTER }), "2 channels (FL+FC)" },
+    };
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (describeChannelLayout (c.layout), c.described);
+        av_channel_layout_uninit (&c.layout);
+    }
+}
+
 } // namespace
 } // namespace vorlund::analyzer

@@ -7,9 +7,14 @@ namespace vorlund::analyzer
 
 juce::String describeChannelLayout (const AVChannelLayout& layout)
 {
+    // FFmpeg's own words for channels that name no loudspeakers are "N
+    // channels", even for one (an MXF's mono track).
+    const auto count = juce::String (layout.nb_channels) + (layout.nb_channels == 1 ? " channel" : " channels");
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        return count;
     std::array<char, 128> name{};
     if (av_channel_layout_describe (&layout, name.data(), name.size()) < 0)
-        return juce::String (layout.nb_channels) + " channels";
+        return count;
     return juce::String::fromUTF8 (name.data());
 }
 
