@@ -25,7 +25,8 @@ juce::String figuresOf (const juce::File& json)
     auto* object = report.getDynamicObject();
     if (object == nullptr || !static_cast<bool> (report["analysed"]))
         return {};
-    for (const auto* name : { "file", "format", "stream" })
+    // What was read and how (a file of two streams notes the one left out), not what was measured.
+    for (const auto* name : { "file", "format", "stream", "notes" })
         object->removeProperty (name);
     return juce::JSON::toString (report);
 }
