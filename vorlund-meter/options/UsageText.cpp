@@ -162,8 +162,10 @@ Options:
                       --write-bext too, WAV files get the bext chunk and the
                       others tags. Both writers refuse a file without write
                       permission (even for root) and one that changed since
-                      it was measured (still being recorded), and keep its
-                      extended attributes, saying which they could not
+                      it was measured (still being recorded), and rewrite
+                      none that another program holds open for writing;
+                      they keep its extended attributes, saying which they
+                      could not
   --dry-run           with --write-bext or --tag: print what would be written
                       into each file, and change none
   --files-from PATH   also measure the files (or folders) listed in PATH, one
