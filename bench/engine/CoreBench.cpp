@@ -3,6 +3,7 @@
 // vectorised core is to be compared with.
 #include "engine/MeasuringCore.h"
 
+#include "BenchmarkMain.h"
 #include "CpuTimeReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -141,22 +142,4 @@ private:
 
 } // namespace
 
-int main (int argc, char** argv)
-{
-    // Medians of repetitions in random order hold best on a shared machine.
-    std::vector<char*> arguments{ argv[0] };
-    std::string defaults[] = { "--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
-                               "--benchmark_display_aggregates_only=true" };
-    for (auto& flag : defaults)
-        arguments.push_back (flag.data());
-    arguments.insert (arguments.end(), argv + 1, argv + argc);
-    auto count = static_cast<int> (arguments.size());
-    benchmark::Initialize (&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments (count, arguments.data()))
-        return 1;
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return vorlund::bench::runBenchmarks<RatioReporter> (argc, argv); }

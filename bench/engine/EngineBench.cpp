@@ -3,6 +3,7 @@
 #include "engine/MeteringEngine.h"
 #include "engine/SimdTargets.h"
 
+#include "BenchmarkMain.h"
 #include "CpuTimeReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -360,27 +361,8 @@ private:
 
 int main (int argc, char** argv)
 {
-    // On a shared machine the ratios hold best as medians of repetitions taken
-    // in random order; flags on the command line come later and win.
-    std::vector<char*> arguments{ argv[0] };
-    std::string defaults[] = { "--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
-                               "--benchmark_display_aggregates_only=true" };
-
-    for (auto& flag : defaults)
-        arguments.push_back (flag.data());
-
-    arguments.insert (arguments.end(), argv + 1, argv + argc);
-    auto count = static_cast<int> (arguments.size());
-    benchmark::Initialize (&count, arguments.data());
     registerPerTarget ("engineStereo48k", engineStereo48k);
     registerPerTarget ("truePeakStereo48k", truePeakStereo48k);
     registerPerTarget ("coreSurround714", coreSurround714);
-
-    if (benchmark::ReportUnrecognizedArguments (count, arguments.data()))
-        return 1;
-
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vorlund::bench::runBenchmarks<RatioReporter> (argc, argv);
 }
