@@ -5,6 +5,7 @@
 
 #include "BenchmarkMain.h"
 #include "CpuTimeReporter.h"
+#include "Libebur128Timing.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
@@ -85,31 +86,15 @@ void core (benchmark::State& state)
 void libebur128 (benchmark::State& state)
 {
     const auto numChannels = static_cast<int> (state.range (0));
-    const auto& input = source (numChannels);
-    auto* meter = ebur128_init (static_cast<unsigned> (numChannels), static_cast<unsigned long> (sampleRate),
-                                EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    // Beyond stereo, the layout's LFE, surrounds and heights, as the core weights them.
+    std::vector<int> channelMap;
     if (numChannels >= 6)
     {
-        ebur128_set_channel (meter, 3, EBUR128_UNUSED);
-        ebur128_set_channel (meter, 4, EBUR128_Mp110);
-        ebur128_set_channel (meter, 5, EBUR128_Mm110);
-        for (int c = 6; c < numChannels; ++c)
-            ebur128_set_channel (meter, static_cast<unsigned> (c), EBUR128_Up045);
+        channelMap = { EBUR128_LEFT, EBUR128_RIGHT, EBUR128_CENTER, EBUR128_UNUSED, EBUR128_Mp110, EBUR128_Mm110 };
+        channelMap.resize (static_cast<std::size_t> (numChannels), EBUR128_Up045);
     }
-    int start = 0;
-
-    for (auto _ : state)
-    {
-        ebur128_add_frames_float (meter, input.interleaved.data() + numChannels * start,
-                                  static_cast<std::size_t> (blockSize));
-        start = (start + blockSize) % (sourceFrames - blockSize);
-    }
-
-    double integrated = 0.0;
-    ebur128_loudness_global (meter, &integrated);
-    benchmark::DoNotOptimize (integrated);
-    ebur128_destroy (&meter);
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    vorlund::bench::timeLibebur128 (state, source (numChannels).interleaved.data(), numChannels, sourceFrames,
+                                    blockSize, sampleRate, channelMap);
 }
 
 BENCHMARK (core)->Arg (2)->Arg (6)->Arg (12)->Arg (24)->Unit (benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 
 #include "BenchmarkMain.h"
 #include "CpuTimeReporter.h"
+#include "Libebur128Timing.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
@@ -130,28 +131,8 @@ void coreSurround714 (benchmark::State& state)
 
 void libebur128Surround714 (benchmark::State& state)
 {
-    const auto blockSize = static_cast<int> (state.range (0));
-    auto* meter = ebur128_init (surroundChannels, static_cast<unsigned long> (sampleRate),
-                                EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-
-    for (unsigned int ch = 0; ch < surroundChannels; ++ch)
-        ebur128_set_channel (meter, ch, libebur128SurroundMap[ch]);
-
-    const auto& frames = interleavedSurroundSource();
-    int start = 0;
-
-    for (auto _ : state)
-    {
-        ebur128_add_frames_float (meter, frames.data() + surroundChannels * start,
-                                  static_cast<std::size_t> (blockSize));
-        start = (start + blockSize) % (sourceFrames - blockSize);
-    }
-
-    double integrated = 0.0;
-    ebur128_loudness_global (meter, &integrated);
-    benchmark::DoNotOptimize (integrated);
-    ebur128_destroy (&meter);
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    vorlund::bench::timeLibebur128 (state, interleavedSurroundSource().data(), surroundChannels, sourceFrames,
+                                    static_cast<int> (state.range (0)), sampleRate, libebur128SurroundMap);
 }
 
 // The engine measures levels, correlation, momentary, short-term, integrated
@@ -243,23 +224,8 @@ void juceOversamplingTruePeakStereo48k (benchmark::State& state)
 // libebur128 measuring momentary, short-term, integrated and true peak.
 void libebur128Stereo48k (benchmark::State& state)
 {
-    const auto blockSize = static_cast<int> (state.range (0));
-    auto* meter = ebur128_init (2, static_cast<unsigned long> (sampleRate),
-                                EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-    const auto& frames = interleavedSource();
-    int start = 0;
-
-    for (auto _ : state)
-    {
-        ebur128_add_frames_float (meter, frames.data() + 2 * start, static_cast<std::size_t> (blockSize));
-        start = (start + blockSize) % (sourceFrames - blockSize);
-    }
-
-    double integrated = 0.0;
-    ebur128_loudness_global (meter, &integrated);
-    benchmark::DoNotOptimize (integrated);
-    ebur128_destroy (&meter);
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    vorlund::bench::timeLibebur128 (state, interleavedSource().data(), 2, sourceFrames,
+                                    static_cast<int> (state.range (0)), sampleRate);
 }
 
 // One integrated read-out over a full hour of gating blocks (36000 entries).
