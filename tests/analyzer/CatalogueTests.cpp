@@ -307,6 +307,17 @@ TEST_F (Catalogue, FourWorkersResultsSummariseAsOneRun)
         folder.path(), "hot", ProgrammeBuilder (testRate, 2).sine (0.5, -0.5).build(), testRate, FileFormat::wav)));
     const auto list = writeListOf (paths);
 
+    // The shares judge nothing; their summary is judged as it is read. One
+    // results file's name is not UTF-8, as a worker's host name may make it.
+    std::vector<std::string> shares;
+    for (int k = 1; k <= 4; ++k)
+    {
+        shares.push_back (pathOf (folder.path()) + "/share-" + std::to_string (k) + (k == 2 ? "-\xff" : "") + ".jsonl");
+        const auto share = runMeterBinary (
+            { "--files-from", list, "--shard", std::to_string (k) + "/4", "--results", shares.back(), "--quiet" });
+        EXPECT_EQ (share.exitCode, shardTakes ({ k, 4 }, paths[30]) ? 2 : 0) << share.err;
+    }
+
     for (const auto& judge : std::vector<std::vector<std::string>>{ { "--spec", "ebu-r128" }, { "--target", "-20" } })
     {
         auto single = std::vector<std::string>{ "--files-from", list, "--quiet" };
@@ -315,16 +326,10 @@ TEST_F (Catalogue, FourWorkersResultsSummariseAsOneRun)
 
         std::vector<std::string> summarise{ "--summarise-results" };
         summarise.insert (summarise.end(), judge.begin(), judge.end());
-        for (int k = 1; k <= 4; ++k)
-        {
-            const auto results = resultsPath ("share-" + juce::String (k) + juce::String (judge[1]) + ".jsonl");
-            const auto share = runMeterBinary (
-                { "--files-from", list, "--shard", std::to_string (k) + "/4", "--results", results, "--quiet" });
-            EXPECT_NE (share.exitCode, 1 + 2) << share.err;
-            summarise.push_back (results);
-        }
+        summarise.insert (summarise.end(), shares.begin(), shares.end());
         const auto joined = runMeterBinary (summarise);
         EXPECT_EQ (joined.out, one.out);
+        EXPECT_EQ (joined.err, "");
         EXPECT_EQ (joined.exitCode, one.exitCode);
         EXPECT_EQ (one.exitCode, 2) << "a missing file outranks a failure";
         EXPECT_THAT (one.out, HasSubstr ("32 files, 0:00:16 of audio"));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 
 namespace vorlund::analyzer
@@ -87,6 +88,37 @@ std::optional<ResultRecord> parseResultLine (const juce::String& line)
         record.maxTruePeakDbtp = levelOf (figures["maxTruePeakDbtp"]);
     }
     return record;
+}
+
+ResultLinesRead readResultLines (const std::string& pathBytes, const std::function<void (ResultRecord&&)>& take)
+{
+    ResultLinesRead read;
+    std::ifstream in (pathBytes, std::ios::binary);
+    if (!in)
+        return read;
+    read.opened = true;
+    std::string line;
+    while (std::getline (in, line))
+    {
+        if (in.eof())
+        {
+            read.tornLast = true; // no line end
+            break;
+        }
+        read.wholeLinesEnd += static_cast<std::int64_t> (line.size() + 1);
+        if (auto record = parseResultLine (juce::String::fromUTF8 (line.data(), static_cast<int> (line.size()))))
+            take (std::move (*record));
+        else
+            ++read.notResults;
+    }
+    read.readToEnd = !in.bad();
+    return read;
+}
+
+juce::String notResultsNotice (int notResults)
+{
+    return "passed over " + juce::String (notResults)
+           + (notResults == 1 ? " line that is not a result" : " lines that are not results");
 }
 
 } // namespace vorlund::analyzer

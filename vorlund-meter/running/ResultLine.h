@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,5 +42,21 @@ juce::String formatResultLine (const ReportEntry& entry, const std::optional<Fil
 // A whole line of a results file (without its line end) read back; empty
 // when it is not one.
 std::optional<ResultRecord> parseResultLine (const juce::String& line);
+
+// A results file read from start to end, each whole line's record given to
+// `take` in order. A last line without its line end was torn by a run that
+// was stopped, and is left out.
+struct ResultLinesRead
+{
+    bool opened = false;
+    bool readToEnd = false;         // no read error on the way
+    std::int64_t wholeLinesEnd = 0; // bytes up to the end of the last whole line
+    bool tornLast = false;
+    int notResults = 0; // whole lines that are not results, passed over
+};
+ResultLinesRead readResultLines (const std::string& pathBytes, const std::function<void (ResultRecord&&)>& take);
+
+// The notice for lines that are not results ("passed over 2 lines that are not results").
+juce::String notResultsNotice (int notResults);
 
 } // namespace vorlund::analyzer

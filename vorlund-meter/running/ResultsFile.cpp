@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -59,30 +58,16 @@ bool ResultsFile::open (const juce::String& path, juce::String& whyNot, juce::St
 
 bool ResultsFile::readHeld (const juce::String& path, juce::StringArray& notices, off_t& wholeLinesEnd)
 {
-    std::ifstream in (path.toStdString(), std::ios::binary);
-    if (!in)
-        return false;
-
-    int notResults = 0;
-    std::string line;
-    while (std::getline (in, line))
-    {
-        if (in.eof())
-            break; // no line end: torn
-        wholeLinesEnd += static_cast<off_t> (line.size() + 1);
-        const auto record = parseResultLine (juce::String::fromUTF8 (line.data(), static_cast<int> (line.size())));
-        if (!record.has_value())
-        {
-            ++notResults;
-            continue;
-        }
-        auto& entry = lines[record->path];
-        (record->listedBefore ? entry.noted : entry.measured) = std::move (*record);
-    }
-    if (notResults > 0)
-        notices.add (path + ": passed over " + juce::String (notResults)
-                     + (notResults == 1 ? " line that is not a result" : " lines that are not results"));
-    return !in.bad();
+    const auto read = readResultLines (path.toStdString(),
+                                       [this] (ResultRecord&& record)
+                                       {
+                                           auto& entry = lines[record.path];
+                                           (record.listedBefore ? entry.noted : entry.measured) = std::move (record);
+                                       });
+    wholeLinesEnd = static_cast<off_t> (read.wholeLinesEnd);
+    if (read.notResults > 0)
+        notices.add (path + ": " + notResultsNotice (read.notResults));
+    return read.opened && read.readToEnd;
 }
 
 const ResultRecord* ResultsFile::held (const ListedFile& file) const

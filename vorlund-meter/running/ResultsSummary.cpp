@@ -1,13 +1,13 @@
 #include "running/ResultsSummary.h"
 
 #include "reporting/CatalogueSummary.h"
+#include "reporting/NameBytes.h"
 #include "running/ExitStatus.h"
 #include "running/Messages.h"
 #include "running/ResultLine.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
 namespace vorlund::analyzer
@@ -23,39 +23,28 @@ struct HeldLines
 };
 
 // Reads one results file's whole lines into `held`; false when it cannot be read.
-bool readResults (const juce::String& path, HeldLines& held, MeterStreams streams)
+bool readResults (const std::string& pathBytes, HeldLines& held, MeterStreams streams)
 {
-    std::ifstream in (path.toStdString(), std::ios::binary);
-    if (!in)
+    const auto path = readableName (pathBytes);
+    const auto read =
+        readResultLines (pathBytes,
+                         [&held] (ResultRecord&& record)
+                         {
+                             auto& into = record.listedBefore ? held.listedTwice : held.measured;
+                             if (!held.measured.contains (record.path) && !held.listedTwice.contains (record.path))
+                                 held.order.push_back (record.path);
+                             into.insert_or_assign (record.path, std::move (record));
+                         });
+    if (!read.opened)
     {
         complain (streams.err, path, "cannot read the results file: " + juce::String (std::strerror (errno)));
         return false;
     }
-    int notResults = 0;
-    std::string line;
-    while (std::getline (in, line))
-    {
-        if (in.eof())
-        {
-            complain (streams.err, path, "passed over a torn last line, left by a run that was stopped");
-            break;
-        }
-        auto record = parseResultLine (juce::String::fromUTF8 (line.data(), static_cast<int> (line.size())));
-        if (!record.has_value())
-        {
-            ++notResults;
-            continue;
-        }
-        auto& into = record->listedBefore ? held.listedTwice : held.measured;
-        if (!held.measured.contains (record->path) && !held.listedTwice.contains (record->path))
-            held.order.push_back (record->path);
-        into.insert_or_assign (record->path, std::move (*record));
-    }
-    if (notResults > 0)
-        complain (streams.err, path,
-                  "passed over " + juce::String (notResults)
-                      + (notResults == 1 ? " line that is not a result" : " lines that are not results"));
-    if (in.bad())
+    if (read.tornLast)
+        complain (streams.err, path, "passed over a torn last line, left by a run that was stopped");
+    if (read.notResults > 0)
+        complain (streams.err, path, notResultsNotice (read.notResults));
+    if (!read.readToEnd)
     {
         complain (streams.err, path, "could not be read to its end");
         return false;
@@ -68,7 +57,8 @@ int summariseResults (const MeterOptions& options, MeterStreams streams)
 {
     HeldLines held;
     RunTally tally;
-    for (const auto& path : options.files)
+    // By the names' bytes: a results file's name need not be UTF-8.
+    for (const auto& path : options.fileBytes)
         tally.anyUnreadable = !readResults (path, held, streams) || tally.anyUnreadable;
 
     CatalogueSummary summary (options.target, options.spec);
