@@ -14,8 +14,6 @@ namespace
 using namespace vorlund::test;
 using ::testing::HasSubstr;
 
-std::string pathOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
-
 // Eight tracks: L R C LFE Ls Rs of a 5.1 mix, then a stereo pair, each its
 // own noise at its own level.
 juce::AudioBuffer<float> track (int index, double seconds)
@@ -131,9 +129,13 @@ const StreamsErrorCase streamsErrorCases[] = {
       { "--streams", "0-1" },
       true,
       "its audio streams 0:a:0 (48000 Hz) and 0:a:1 (44100 Hz) differ in sample rate; one programme keeps one rate" },
-    { "StreamBeyondTheFile", { "--streams", "0,2" }, true,
+    { "StreamBeyondTheFile",
+      { "--streams", "0,2" },
+      true,
       "has no audio stream 2 (its 2 audio streams are --stream 0 to 1)" },
-    { "WavHoldsOneStream", { "--streams", "0-1" }, false,
+    { "WavHoldsOneStream",
+      { "--streams", "0-1" },
+      false,
       "has no audio stream 1 (its one audio stream is --stream 0)" },
 };
 

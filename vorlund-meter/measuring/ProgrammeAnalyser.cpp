@@ -1,6 +1,7 @@
 #include "measuring/ProgrammeAnalyser.h"
 
 #include "measuring/LoudnessRange.h"
+#include "reading/LayoutChoice.h"
 
 #include <engine/Levels.h>
 #include <engine/LoudnessBlockGrid.h>
@@ -12,6 +13,9 @@
 
 namespace vorlund::analyzer
 {
+
+// A file is refused beyond the channels the core measures, never cut short.
+static_assert (maxProgrammeChannels == MeasuringCore::maxChannels);
 
 namespace
 {

@@ -199,7 +199,7 @@ juce::String AudioFileSource::formatName() const
 bool AudioFileSource::readAt (juce::AudioBuffer<float>& dest, juce::int64 startFrame, int frames)
 {
     const bool readOk = reader->read (&dest, 0, frames, startFrame, true, true);
-    return readOk && (watch == nullptr || !watch->sawShortRead());
+    return readOk && !watch->sawShortRead();
 }
 
 std::optional<int> AudioFileSource::read (juce::AudioBuffer<float>& dest, int frames)

@@ -112,9 +112,8 @@ std::optional<WavPlaceholderSizes> findWavPlaceholderSizes (juce::InputStream& s
                 if (unknown)
                 {
                     const auto bytes = length - dataStart;
-                    found = WavPlaceholderSizes{
-                        size, at + 4, dataStart, blockAlign, bytes / blockAlign, bytes % blockAlign != 0
-                    };
+                    found =
+                        WavPlaceholderSizes{ size, at + 4, blockAlign, bytes / blockAlign, bytes % blockAlign != 0 };
                 }
                 break;
             }

@@ -19,7 +19,6 @@ struct WavPlaceholderSizes
 {
     std::uint32_t claimedDataBytes = 0;
     std::int64_t dataSizeAt = 0;  // where the data chunk's size sits in the file
-    std::int64_t dataStart = 0;   // where the audio begins
     std::uint32_t frameBytes = 0; // the format chunk's block align
     std::int64_t wholeFrames = 0; // what the file holds to its end
     bool endsInAFrame = false;    // bytes of a partial frame after the last whole one
