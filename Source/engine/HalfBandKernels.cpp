@@ -7,8 +7,8 @@
 #include <hwy/highway.h>
 
 #include "engine/HalfBandKernels.h"
+#include "engine/Levels.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -140,15 +140,13 @@ static float HalfBandPeak (const HalfBandRun& run, int numOutputs, float peak)
     return peak;
 }
 
-static void CopyScaledZeroingNonFinite (const float* HWY_RESTRICT source, float* HWY_RESTRICT destination,
-                                        int numSamples, float scale)
+static void CopyZeroingNonFinite (const float* HWY_RESTRICT source, float* HWY_RESTRICT destination, int numSamples)
 {
     const Floats d;
     const hn::RebindToUnsigned<Floats> bits;
     const auto lanes = hn::Lanes (d);
     const auto total = static_cast<std::size_t> (numSamples);
     const auto exponent = hn::Set (bits, 0x7f800000u);
-    const auto factor = hn::Set (d, scale);
     std::size_t i = 0;
 
     // Tests the exponent bits, as isFiniteSample does, so that the check
@@ -157,16 +155,17 @@ static void CopyScaledZeroingNonFinite (const float* HWY_RESTRICT source, float*
     {
         const auto samples = hn::LoadU (d, source + i);
         const auto nonFinite = hn::Eq (hn::And (hn::BitCast (bits, samples), exponent), exponent);
-        hn::StoreU (hn::IfThenZeroElse (hn::RebindMask (d, nonFinite), hn::Mul (samples, factor)), d, destination + i);
+        hn::StoreU (hn::IfThenZeroElse (hn::RebindMask (d, nonFinite), samples), d, destination + i);
     }
 
     for (; i < total; ++i)
     {
-        const auto sample = source[i];
-        const auto finite = (std::bit_cast<std::uint32_t> (sample) & 0x7f800000u) != 0x7f800000u;
-        destination[i] = finite ? sample * scale : 0.0f;
+        destination[i] = isFiniteSample (source[i]) ? source[i] : 0.0f;
     }
 }
+
+// The target this copy of the kernels was compiled for: what dispatch picked.
+static std::int64_t KernelTarget() { return HWY_TARGET; }
 
 } // namespace vorlund::kernels::HWY_NAMESPACE
 
@@ -179,7 +178,8 @@ namespace vorlund::kernels
 
 HWY_EXPORT (HalfBandOutputs);
 HWY_EXPORT (HalfBandPeak);
-HWY_EXPORT (CopyScaledZeroingNonFinite);
+HWY_EXPORT (CopyZeroingNonFinite);
+HWY_EXPORT (KernelTarget);
 
 void halfBandOutputs (const HalfBandRun& run, float* output, int numOutputs) noexcept
 {
@@ -191,10 +191,12 @@ float halfBandPeak (const HalfBandRun& run, int numOutputs, float peak) noexcept
     return HWY_DYNAMIC_DISPATCH (HalfBandPeak) (run, numOutputs, peak);
 }
 
-void copyScaledZeroingNonFinite (const float* source, float* destination, int numSamples, float scale) noexcept
+void copyZeroingNonFinite (const float* source, float* destination, int numSamples) noexcept
 {
-    HWY_DYNAMIC_DISPATCH (CopyScaledZeroingNonFinite) (source, destination, numSamples, scale);
+    HWY_DYNAMIC_DISPATCH (CopyZeroingNonFinite) (source, destination, numSamples);
 }
+
+std::int64_t dispatchedTarget() noexcept { return HWY_DYNAMIC_DISPATCH (KernelTarget)(); }
 
 } // namespace vorlund::kernels
 

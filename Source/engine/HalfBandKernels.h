@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vorlund::kernels
 {
 
@@ -30,7 +32,10 @@ void halfBandOutputs (const HalfBandRun& run, float* output, int numOutputs) noe
 // without writing them. A NaN output is skipped.
 float halfBandPeak (const HalfBandRun& run, int numOutputs, float peak) noexcept;
 
-// destination = scale * source, a NaN or infinite source sample giving 0.
-void copyScaledZeroingNonFinite (const float* source, float* destination, int numSamples, float scale) noexcept;
+// destination = source, a NaN or infinite source sample giving 0.
+void copyZeroingNonFinite (const float* source, float* destination, int numSamples) noexcept;
+
+// The vector target the kernels are dispatched to now (Highway's bit).
+std::int64_t dispatchedTarget() noexcept;
 
 } // namespace vorlund::kernels

@@ -1,6 +1,7 @@
 #include "MeasuringCore.h"
 
 #include "Levels.h"
+#include "SimdTargets.h"
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@ namespace vorlund
 void MeasuringCore::prepare (double sampleRate, std::span<const double> channelWeights, int maximumBlockSize,
                              MeterSnapshot& meters)
 {
+    simd::chooseTargetNow();
     numChannels = std::clamp (static_cast<int> (channelWeights.size()), 1, maxChannels);
     weights.fill (0.0);
     std::copy_n (channelWeights.begin(), std::min<std::size_t> (channelWeights.size(), maxChannels), weights.begin());

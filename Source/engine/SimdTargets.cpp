@@ -1,5 +1,7 @@
 #include "SimdTargets.h"
 
+#include "HalfBandKernels.h"
+
 #include <hwy/highway.h>
 #include <hwy/targets.h>
 
@@ -32,12 +34,9 @@ bool roundsAsScalarCode (std::int64_t target)
     return (target & unfused) != 0;
 }
 
-std::int64_t currentTarget()
-{
-    // The best of the targets allowed now.
-    const auto targets = availableTargets();
-    return targets.empty() ? HWY_STATIC_TARGET : targets.front();
-}
+std::int64_t currentTarget() { return kernels::dispatchedTarget(); }
+
+void chooseTargetNow() { hwy::GetChosenTarget().Update (hwy::SupportedTargets()); }
 
 void forceTarget (std::int64_t target) { hwy::SetSupportedTargetsForTest (target); }
 

@@ -18,8 +18,12 @@ std::string targetName (std::int64_t target);
 // code's exactly.
 bool roundsAsScalarCode (std::int64_t target);
 
-// The one the kernels use now.
+// The one the kernels are dispatched to now, asked of the kernels themselves.
 std::int64_t currentTarget();
+
+// Detects the processor's targets and picks the kernels' now, so that the
+// first call from the audio thread finds them chosen. Called when preparing.
+void chooseTargetNow();
 
 // For tests and benchmarks: makes the kernels use `target` (one of
 // availableTargets()) until allowAllTargets(). Not for the audio thread.

@@ -2,6 +2,7 @@
 
 #include "HalfBandKernels.h"
 #include "Levels.h"
+#include "SimdTargets.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,6 +12,7 @@ namespace vorlund
 
 void TruePeakDetector::prepare (int numChannels, int maximumBlockSize)
 {
+    simd::chooseTargetNow();
     // Pieces short enough that the input and the up-sampler's runs stay in
     // the first-level cache.
     constexpr int longestPiece = 256;
@@ -80,7 +82,7 @@ float TruePeakDetector::upsampledPeak (const float* samples, int channel, int nu
     for (int start = 0; start < numSamples; start += pieceLength)
     {
         const auto length = std::min (pieceLength, numSamples - start);
-        kernels::copyScaledZeroingNonFinite (samples + start, finiteCopy.data(), length, 1.0f);
+        kernels::copyZeroingNonFinite (samples + start, finiteCopy.data(), length);
         peak = upsampler.processToPeak (channel, finiteCopy.data(), length, peak);
     }
 
