@@ -134,11 +134,7 @@ static double KWeightedPowers (const KWeightingRun& run, double* HWY_RESTRICT po
 
         if (run.numChannels <= 0)
         {
-            for (int i = 0; i < passLength; ++i)
-            {
-                powers[done + i] = 0.0;
-                sum += 0.0;
-            }
+            std::fill_n (powers + done, passLength, 0.0);
 
             if (run.levels != nullptr)
                 for (int i = 0; i < passLength; ++i)
@@ -155,9 +151,10 @@ static double KWeightedPowers (const KWeightingRun& run, double* HWY_RESTRICT po
                 using Tag = decltype (tag);
                 const auto width = static_cast<int> (hn::Lanes (tag));
                 const auto last = group + width >= run.numChannels;
-                sum = withLevels ? filterGroup<Tag, true> (run, group, done, passLength, true, powers + done, sum, last)
-                                 : filterGroup<Tag, false> (run, group, done, passLength, group == 0, powers + done,
-                                                            sum, last);
+                const auto first = group == 0;
+                sum = withLevels
+                          ? filterGroup<Tag, true> (run, group, done, passLength, first, powers + done, sum, last)
+                          : filterGroup<Tag, false> (run, group, done, passLength, first, powers + done, sum, last);
                 group += width;
             };
 

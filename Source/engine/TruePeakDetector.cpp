@@ -53,14 +53,14 @@ void TruePeakDetector::measure (const float* const* channels, int numChannelsGiv
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto channelPeak = upsampledPeak (channels[channel], channel, numSamples);
+        // Finite input near the float limit can overflow in the filters.
+        const auto channelPeak =
+            std::min (upsampledPeak (channels[channel], channel, numSamples), std::numeric_limits<float>::max());
         if (channelPeaks != nullptr)
-            channelPeaks[channel] = std::min (channelPeak, std::numeric_limits<float>::max());
+            channelPeaks[channel] = channelPeak;
         peak = std::max (peak, channelPeak);
     }
 
-    // Finite input near the float limit can overflow in the filters.
-    peak = std::min (peak, std::numeric_limits<float>::max());
     const auto truePeakDb = static_cast<float> (amplitudeToDb (peak));
     meters.truePeakDb.store (truePeakDb, relaxed);
 

@@ -287,7 +287,8 @@ bool RunningProcess::pause()
             continue;
         if (waited == pid && WIFSTOPPED (status))
             return true;
-        ended = true; // it ended before it could stop
+        // It ended before it could stop; if it cannot be waited for, wait() says so.
+        ended = waited == pid;
         return false;
     }
 }
