@@ -2,7 +2,8 @@
 // than by libFLAC so that the hashing can move to whichever thread has time:
 // the deferred hash gives the MD5 of exactly the bytes handed to it, however
 // they are split and whichever thread hashes them, and the samples are
-// packed as libFLAC's own encoder signs them, at every sample size FLAC has.
+// packed as libFLAC's own encoder signs them, at every sample size FLAC has,
+// from libFLAC's decoder and from FFmpeg's.
 #include "TestSignals.h"
 #include "measuring/FileAnalysis.h"
 #include "reading/DeferredMd5.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -139,21 +141,31 @@ bool encodeWithLibFlac (const juce::File& file, int channels, int bits, int fram
     return done;
 }
 
-// The outcome of measuring the file in each reading mode, which must agree.
-juce::String measuringOutcome (const juce::File& file)
+// The outcome of measuring the file in each reading mode, and read by FFmpeg
+// as from standard input (Debian's FFmpeg decodes FLAC of up to 24 bits),
+// which must all agree.
+juce::String measuringOutcome (const juce::File& file, int bits)
 {
-    juce::String outcomes[2];
-    const StretchReader::Mode modes[] = { StretchReader::Mode::onDemand, StretchReader::Mode::readAhead };
-    for (int m = 0; m < 2; ++m)
+    juce::String outcomes[3];
+    const StretchReader::Mode modes[] = { StretchReader::Mode::onDemand, StretchReader::Mode::readAhead,
+                                          StretchReader::Mode::readAhead };
+    const auto readings = bits <= 24 ? 3 : 2;
+    for (int m = 0; m < readings; ++m)
     {
         juce::String whyNot;
-        auto source = openAudioSource (file.getFullPathName(), std::nullopt, nullptr, whyNot);
+        std::ifstream piped (file.getFullPathName().toStdString(), std::ios::binary);
+        auto source = m < 2 ? openAudioSource (file.getFullPathName(), std::nullopt, nullptr, whyNot)
+                            : openAudioSource (standardInputName, std::nullopt, &piped, whyNot);
         if (source == nullptr)
             return "not opened: " + whyNot;
         const auto outcome = analyseFile (*source, 512, {}, modes[m]);
         outcomes[m] = outcome.result.has_value() ? juce::String ("measured") : outcome.error;
     }
     EXPECT_EQ (outcomes[0], outcomes[1]) << "the reading modes disagree";
+    if (readings == 3)
+    {
+        EXPECT_EQ (outcomes[0], outcomes[2]) << "libFLAC and FFmpeg disagree";
+    }
     return outcomes[1];
 }
 
@@ -177,13 +189,13 @@ TEST_P (FlacSampleSize, SignedAsLibFlacSignsIt)
     const auto file = folder.path().getChildFile ("signed.flac");
     // Several of libFLAC's frames, and a part of one.
     ASSERT_TRUE (encodeWithLibFlac (file, c.channels, c.bits, 3 * 4096 + 1234));
-    EXPECT_EQ (measuringOutcome (file), "measured");
+    EXPECT_EQ (measuringOutcome (file, c.bits), "measured");
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
     static_cast<std::uint8_t*> (bytes.getData())[signatureOffset + 9] ^= 0x01;
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-    EXPECT_EQ (measuringOutcome (file), "damaged: the audio does not match the MD5 signature in its header");
+    EXPECT_EQ (measuringOutcome (file, c.bits), "damaged: the audio does not match the MD5 signature in its header");
 }
 
 INSTANTIATE_TEST_SUITE_P (Flac, FlacSampleSize,

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+}
+
 namespace vorlund::analyzer
 {
 
@@ -12,6 +17,21 @@ namespace
 {
 constexpr int streamInfoSize = 34;
 constexpr int signatureOffset = 18;
+
+constexpr int mostFlacChannels = 8;
+
+template <typename Sample>
+void addFrame (DeferredMd5& hash, const AVFrame& decoded, int bits, int wordBits)
+{
+    const auto channelCount = decoded.ch_layout.nb_channels;
+    const auto planar = av_sample_fmt_is_planar (static_cast<AVSampleFormat> (decoded.format)) != 0;
+    std::array<const Sample*, mostFlacChannels> channels{};
+    for (int c = 0; c < channelCount; ++c)
+        channels[static_cast<size_t> (c)] = planar ? reinterpret_cast<const Sample*> (decoded.extended_data[c])
+                                                   : reinterpret_cast<const Sample*> (decoded.extended_data[0]) + c;
+    addFlacSignatureBytes (hash, channels.data(), channelCount, decoded.nb_samples, flacSignatureBytesPerSample (bits),
+                           planar ? 1 : channelCount, wordBits - bits);
+}
 } // namespace
 
 FlacSignatureCheck::FlacSignatureCheck (int bitsPerSample, const std::uint8_t* signature) : bits (bitsPerSample)
@@ -20,6 +40,13 @@ FlacSignatureCheck::FlacSignatureCheck (int bitsPerSample, const std::uint8_t* s
 }
 
 FlacSignatureCheck::~FlacSignatureCheck() = default;
+
+std::unique_ptr<FlacSignatureCheck> FlacSignatureCheck::forSignature (int bitsPerSample, const std::uint8_t* signature)
+{
+    if (std::all_of (signature, signature + 16, [] (std::uint8_t byte) { return byte == 0; }))
+        return nullptr;
+    return std::unique_ptr<FlacSignatureCheck> (new FlacSignatureCheck (bitsPerSample, signature));
+}
 
 std::unique_ptr<FlacSignatureCheck> FlacSignatureCheck::forStream (const AVCodecParameters& parameters)
 {
@@ -33,49 +60,31 @@ std::unique_ptr<FlacSignatureCheck> FlacSignatureCheck::forStream (const AVCodec
     else if (parameters.extradata_size < streamInfoSize)
         return nullptr;
 
-    const auto* signature = info + signatureOffset;
-    if (std::all_of (signature, signature + 16, [] (std::uint8_t byte) { return byte == 0; }))
-        return nullptr;
     const auto bitsPerSample = (((info[12] & 0x01) << 4) | (info[13] >> 4)) + 1;
-    std::unique_ptr<FlacSignatureCheck> check (new FlacSignatureCheck (bitsPerSample, signature));
-    return check->hash.usable() ? std::move (check) : nullptr;
+    auto check = forSignature (bitsPerSample, info + signatureOffset);
+    return check != nullptr && check->usable() ? std::move (check) : nullptr;
+}
+
+void FlacSignatureCheck::add (const std::int32_t* const* channels, int channelCount, int frames)
+{
+    addFlacSignatureBytes (hash, channels, channelCount, frames, flacSignatureBytesPerSample (bits));
 }
 
 void FlacSignatureCheck::add (const AVFrame& decoded)
 {
-    const auto format = static_cast<AVSampleFormat> (decoded.format);
-    const auto packed = av_get_packed_sample_fmt (format);
+    const auto packed = av_get_packed_sample_fmt (static_cast<AVSampleFormat> (decoded.format));
     const auto wordBits = packed == AV_SAMPLE_FMT_S16 ? 16 : packed == AV_SAMPLE_FMT_S32 ? 32 : 0;
-    if (wordBits == 0 || bits > wordBits)
-    {
-        usable = false;
-        return;
-    }
-    const auto planar = av_sample_fmt_is_planar (format) != 0;
-    const auto channels = decoded.ch_layout.nb_channels;
-    const auto frames = decoded.nb_samples;
-    const auto shift = wordBits - bits;
-    const auto bytesPerSample = flacSignatureBytesPerSample (bits);
-
-    const auto size =
-        static_cast<size_t> (frames) * static_cast<size_t> (channels) * static_cast<size_t> (bytesPerSample);
-    auto* out = hash.room (size);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto index = planar ? i : i * channels + c;
-            const auto* plane = decoded.extended_data[planar ? c : 0];
-            const std::int32_t sample = wordBits == 16 ? reinterpret_cast<const std::int16_t*> (plane)[index] >> shift
-                                                       : reinterpret_cast<const std::int32_t*> (plane)[index] >> shift;
-            for (int b = 0; b < bytesPerSample; ++b)
-                *out++ = static_cast<std::uint8_t> (static_cast<std::uint32_t> (sample) >> (8 * b));
-        }
-    hash.added (size);
+    if (wordBits == 0 || bits > wordBits || decoded.ch_layout.nb_channels > mostFlacChannels)
+        decodedAsGiven = false;
+    else if (wordBits == 16)
+        addFrame<std::int16_t> (hash, decoded, bits, wordBits);
+    else
+        addFrame<std::int32_t> (hash, decoded, bits, wordBits);
 }
 
 bool FlacSignatureCheck::matches()
 {
-    if (!usable)
+    if (!decodedAsGiven)
         return true; // nothing known either way
     return hash.finish() == expected;
 }

@@ -1,13 +1,11 @@
 #include "reading/FlacSource.h"
 
-#include "reading/DeferredMd5.h"
-#include "reading/FlacSignatureBytes.h"
+#include "reading/FlacSignatureCheck.h"
 #include "reading/SampleRateRange.h"
 
 #include <FLAC/stream_decoder.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -72,8 +70,7 @@ struct FlacSource::Decoding
     // The MD5 signature, checked here rather than by libFLAC, whose check
     // would hash on the decoding thread; none when the signature is all
     // zeros (its encoder computed none).
-    std::array<std::uint8_t, 16> signature{};
-    std::unique_ptr<DeferredMd5> signatureHash;
+    std::unique_ptr<FlacSignatureCheck> signature;
     // FLAC keeps the usual order of each channel count and names no loudspeakers.
     ChannelLabels labels;
 
@@ -130,9 +127,8 @@ struct FlacSource::Decoding
         }
 
         const auto frames = static_cast<int> (frame.header.blocksize);
-        if (signatureHash != nullptr)
-            addFlacSignatureBytes (*signatureHash, samples, static_cast<int> (channels), frames,
-                                   flacSignatureBytesPerSample (static_cast<int> (bits)));
+        if (signature != nullptr)
+            signature->add (samples, static_cast<int> (channels), frames);
         const auto scale = std::ldexp (1.0f, -static_cast<int> (bits - 1));
         const auto intoDest = std::min (frames, destFrames - destFilled);
         for (unsigned c = 0; c < channels; ++c)
@@ -168,10 +164,7 @@ struct FlacSource::Decoding
         channels = info.channels;
         bits = info.bits_per_sample;
         totalFrames = info.total_samples;
-        std::copy_n (info.md5sum, signature.size(), signature.begin());
-        signatureHash.reset();
-        if (std::any_of (signature.begin(), signature.end(), [] (std::uint8_t byte) { return byte != 0; }))
-            signatureHash = std::make_unique<DeferredMd5>();
+        signature = FlacSignatureCheck::forSignature (static_cast<int> (bits), info.md5sum);
     }
 
     void noteError (FLAC__StreamDecoderErrorStatus status)
@@ -204,7 +197,7 @@ struct FlacSource::Decoding
         if (decodedFrames == 0)
             return fail ("contains no audio (0 samples)");
         FLAC__stream_decoder_finish (decoder.get());
-        if (signatureHash != nullptr && signatureHash->finish() != signature)
+        if (signature != nullptr && !signature->matches())
             return fail ("damaged: the audio does not match the MD5 signature in its header");
         return true;
     }
@@ -268,7 +261,7 @@ std::unique_ptr<FlacSource> FlacSource::open (const juce::File& file, juce::Stri
 
     if (whyNot = sampleRateProblem (decoding->rate); whyNot.isNotEmpty())
         return nullptr;
-    if (decoding->signatureHash != nullptr && !decoding->signatureHash->usable())
+    if (decoding->signature != nullptr && !decoding->signature->usable())
     {
         whyNot = "cannot be read: out of memory";
         return nullptr;
@@ -333,9 +326,6 @@ std::optional<int> FlacSource::read (juce::AudioBuffer<float>& dest, int frames)
 
 juce::String FlacSource::failureReason() const { return decoding->failure; }
 
-bool FlacSource::workWhileWaiting()
-{
-    return decoding->signatureHash != nullptr && decoding->signatureHash->hashOneWaiting();
-}
+bool FlacSource::workWhileWaiting() { return decoding->signature != nullptr && decoding->signature->hashOneWaiting(); }
 
 } // namespace vorlund::analyzer
