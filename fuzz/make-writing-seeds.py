@@ -15,9 +15,9 @@ import sys
 import tempfile
 
 HERE = pathlib.Path(__file__).parent
-_spec = importlib.util.spec_from_file_location("audio_seeds", HERE / "make-audio-seeds.py")
-audio = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(audio)
+_loader = importlib.util.spec_from_file_location("audio_seeds", HERE / "make-audio-seeds.py")
+audio = importlib.util.module_from_spec(_loader)
+_loader.loader.exec_module(audio)
 
 # In the order FuzzLoudnessWriting.cpp keeps them.
 EXTENSIONS = [".wav", ".flac", ".mp3", ".ogg", ".opus", ".m4a", ".aac"]
