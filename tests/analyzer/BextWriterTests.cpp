@@ -451,14 +451,17 @@ TEST (AtomicReplacement, AnOriginalThatChangesBeforeTheCommitIsKept)
     EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
-TEST (AtomicReplacement, TheNewFileKeepsThePermissionsAndALinkStillPointsAtIt)
+// A chain of links, the last relative to its folder: every link is kept and the file at its end is replaced.
+TEST (AtomicReplacement, TheNewFileKeepsThePermissionsAndEveryLinkStillPointsAtIt)
 {
     vorlund::test::TemporaryFolder folder;
     const auto file = folder.path().getChildFile ("a.wav");
     file.replaceWithText ("old contents");
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);
+    const auto middle = folder.path().getChildFile ("middle.wav");
+    ASSERT_EQ (::symlink ("a.wav", middle.getFullPathName().toRawUTF8()), 0);
     const auto link = folder.path().getChildFile ("link.wav");
-    ASSERT_TRUE (file.createSymbolicLink (link, true));
+    ASSERT_TRUE (middle.createSymbolicLink (link, true));
 
     juce::String whyNot;
     auto replacement = AtomicReplacement::begin (link, whyNot);
@@ -468,13 +471,14 @@ TEST (AtomicReplacement, TheNewFileKeepsThePermissionsAndALinkStillPointsAtIt)
     ASSERT_TRUE (replacement->commit (whyNot)) << whyNot;
 
     EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (middle.isSymbolicLink());
     EXPECT_EQ (link.loadFileAsString(), "contents and more");
     struct stat status
     {
     };
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_EQ (status.st_mode & 07777, 0640u);
-    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+    EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 3);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "files/OutputFile.h"
 
+#include "files/ResolvedPath.h"
 #include "files/TemporaryFiles.h"
 
 #include <array>
@@ -28,17 +29,6 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-// The file a name stands for once its symbolic links are followed, or the
-// name itself where nothing is there yet (a link pointing at nothing gives
-// the file it names).
-std::string resolvedPath (const std::string& path)
-{
-    std::array<char, PATH_MAX> resolved{};
-    if (::realpath (path.c_str(), resolved.data()) != nullptr)
-        return resolved.data();
-    const auto file = juce::File (path);
-    return (file.isSymbolicLink() ? file.getLinkedTarget() : file).getFullPathName().toStdString();
-}
 } // namespace
 
 class OutputFile::Buffer : public std::streambuf

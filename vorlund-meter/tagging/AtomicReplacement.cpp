@@ -1,5 +1,6 @@
 #include "tagging/AtomicReplacement.h"
 
+#include "files/ResolvedPath.h"
 #include "files/TemporaryFiles.h"
 #include "tagging/ExtendedAttributes.h"
 #include "tagging/WriteChecks.h"
@@ -56,11 +57,16 @@ const juce::String openForWritingRefusal{
     "is open for writing in another program (still being recorded?), which would go on writing into the old "
     "file; nothing written"
 };
+
+juce::File resolvedFile (const juce::File& file)
+{
+    return juce::File (juce::String::fromUTF8 (resolvedPath (file.getFullPathName().toStdString()).c_str()));
+}
 } // namespace
 
 std::optional<juce::String> whyNotReplaceOpenFile (const juce::File& file)
 {
-    const auto original = file.isSymbolicLink() ? file.getLinkedTarget() : file;
+    const auto original = resolvedFile (file);
     const int fd = ::open (original.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt; // begin() says why
@@ -77,8 +83,8 @@ AtomicReplacement::AtomicReplacement (juce::File originalFile, juce::File tempor
 std::unique_ptr<AtomicReplacement> AtomicReplacement::begin (const juce::File& file, juce::String& whyNot,
                                                              const std::optional<FileIdentity>& expected)
 {
-    // Through a symbolic link to the file itself, so that the link survives.
-    const auto original = file.isSymbolicLink() ? file.getLinkedTarget() : file;
+    // Through symbolic links to the file itself, so that the links survive.
+    const auto original = resolvedFile (file);
     const auto path = original.getFullPathName();
 
     const int source = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
