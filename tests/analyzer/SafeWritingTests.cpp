@@ -447,12 +447,18 @@ TEST_F (SafeWriting, EveryWriterRefusesAFileThatChangedSinceItWasMeasured)
         { "rewritten",
           [] (const juce::File& file)
           {
-              auto bytes = loadBytes (file);
-              bytes.back() ^= 1;
-              saveBytes (file, bytes);
+              // In place: the same inode, so that only the times tell.
+              const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR);
+              ASSERT_GE (fd, 0);
               struct stat status
               {
               };
+              ASSERT_EQ (::fstat (fd, &status), 0);
+              unsigned char last = 0;
+              ASSERT_EQ (::pread (fd, &last, 1, status.st_size - 1), 1);
+              last ^= 1;
+              ASSERT_EQ (::pwrite (fd, &last, 1, status.st_size - 1), 1);
+              ASSERT_EQ (::close (fd), 0);
               ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &status), 0);
               const timespec times[2] = { status.st_atim, { status.st_mtim.tv_sec + 1, status.st_mtim.tv_nsec } };
               ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
