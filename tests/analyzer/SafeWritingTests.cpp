@@ -13,10 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fcntl.h>
 #include <functional>
-#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -103,9 +102,9 @@ protected:
 
 // ------------------------------------------------------------------ a recording still going on
 
-// Appends audio to a WAV file and rewrites its RIFF and data sizes after
-// each block, as a recorder does, through its own open file, until stopped;
-// it keeps what the file must hold.
+// Appends audio to a WAV file and rewrites its RIFF and data sizes, as a
+// recorder does after each block, through its own open file; it keeps what
+// the file must hold.
 class Recorder
 {
 public:
@@ -114,22 +113,28 @@ public:
         fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
         EXPECT_GE (fd, 0);
         dataSizeAt = expected.rfind ("data") + 4;
-        thread = std::thread ([this] { record(); });
     }
     ~Recorder() { stop(); }
 
-    void waitForBlocks (int count) const
+    void appendBlock()
     {
-        while (blocks.load() < count)
-            std::this_thread::yield();
+        std::string block;
+        for (int i = 0; i < 480 * 2; ++i)
+            block += littleEndian (static_cast<std::uint16_t> ((i * 131) % 3000), 2);
+        const auto end = static_cast<off_t> (expected.size());
+        ASSERT_EQ (::pwrite (fd, block.data(), block.size(), end), static_cast<ssize_t> (block.size()));
+        expected += block;
+        const auto riffSize = littleEndian (expected.size() - 8, 4);
+        const auto dataSize = littleEndian (expected.size() - dataSizeAt - 4, 4);
+        expected.replace (4, 4, riffSize);
+        expected.replace (dataSizeAt, 4, dataSize);
+        ASSERT_EQ (::pwrite (fd, riffSize.data(), 4, 4), 4);
+        ASSERT_EQ (::pwrite (fd, dataSize.data(), 4, static_cast<off_t> (dataSizeAt)), 4);
     }
 
     // Everything it wrote, in order.
     const std::string& stop()
     {
-        running = false;
-        if (thread.joinable())
-            thread.join();
         if (fd >= 0)
             ::close (fd);
         fd = -1;
@@ -137,49 +142,58 @@ public:
     }
 
 private:
-    void record()
-    {
-        std::string block;
-        for (int i = 0; i < 480 * 2; ++i)
-            block += littleEndian (static_cast<std::uint16_t> ((i * 131) % 3000), 2);
-        while (running)
-        {
-            const auto end = static_cast<off_t> (expected.size());
-            ASSERT_EQ (::pwrite (fd, block.data(), block.size(), end), static_cast<ssize_t> (block.size()));
-            expected += block;
-            const auto riffSize = littleEndian (expected.size() - 8, 4);
-            const auto dataSize = littleEndian (expected.size() - dataSizeAt - 4, 4);
-            expected.replace (4, 4, riffSize);
-            expected.replace (dataSizeAt, 4, dataSize);
-            ASSERT_EQ (::pwrite (fd, riffSize.data(), 4, 4), 4);
-            ASSERT_EQ (::pwrite (fd, dataSize.data(), 4, static_cast<off_t> (dataSizeAt)), 4);
-            ++blocks;
-            // A recorder's pace: 10 ms of audio every millisecond.
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    }
-
     std::string expected;
     std::size_t dataSizeAt = 0;
     int fd = -1;
-    std::atomic<bool> running{ true };
-    std::atomic<int> blocks{ 0 };
-    std::thread thread;
 };
 
+// How far the process has read into the file, from /proc; nothing while it
+// does not have it open.
+std::optional<std::int64_t> readPosition (pid_t process, const juce::File& file)
+{
+    const auto folder = "/proc/" + std::to_string (process) + "/fd";
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), false, "*", juce::File::findFiles))
+    {
+        const auto fd = entry.getFile().getFileName();
+        if (juce::File (entry.getFile()).getLinkedTarget() != file)
+            continue;
+        const auto info =
+            juce::File ("/proc/" + std::to_string (process) + "/fdinfo/" + fd.toStdString()).loadFileAsString();
+        return info.fromFirstOccurrenceOf ("pos:", false, false).trim().getLargeIntValue();
+    }
+    return std::nullopt;
+}
+
+// The recorder adds a block while the meter is part way through measuring:
+// the file it would write into is not the one it measured.
 TEST_F (SafeWriting, AFileStillBeingRecordedIsRefusedAndKeepsEveryByteItsRecorderWrote)
 {
     for (const auto room : { WavRoom::bextChunk, WavRoom::junkChunk, WavRoom::noRoom })
     {
-        const auto file = wav ("take-" + juce::String (static_cast<int> (room)), room);
+        // Long enough that the meter is caught well inside its audio.
+        const auto file = wav ("take-" + juce::String (static_cast<int> (room)), room, 120.0);
         Recorder recorder (file);
-        recorder.waitForBlocks (3);
-        const auto outcome = runMeterBinary ({ "--write-bext", "--no-progress", pathOf (file) });
+        RunningProcess meter (VORLUND_METER_BINARY, { "--write-bext", "--no-progress", pathOf (file) });
+        ASSERT_TRUE (meter.started());
+        constexpr std::int64_t wellInside = 1 << 20;
+        const auto stat = juce::File ("/proc/" + std::to_string (meter.processId()) + "/stat");
+        for (;;)
+        {
+            const auto position = readPosition (meter.processId(), file);
+            const auto ended = stat.loadFileAsString().fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+            if (position.value_or (0) > wellInside || ended)
+                break;
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE (meter.pause()) << "the meter ended before it could be stopped inside the file";
+        recorder.appendBlock();
+        meter.resume();
+        const auto outcome = meter.wait();
         const auto recorded = recorder.stop();
 
         EXPECT_EQ (outcome.exitCode, 2) << outcome.out;
         EXPECT_THAT (outcome.out, Not (HasSubstr ("Written\n")));
-        // Measured before the recorder's latest blocks: the measurement is not of this file.
+        // Measured before the recorder's latest block: the measurement is not of this file.
         EXPECT_THAT (outcome.err, HasSubstr (pathOf (file)
                                              + ": changed since it was measured (still being "
                                                "written?); nothing written\n"));

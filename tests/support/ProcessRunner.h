@@ -52,6 +52,7 @@ public:
     RunningProcess& operator= (const RunningProcess&) = delete;
 
     bool started() const noexcept { return pid > 0; }
+    pid_t processId() const noexcept { return pid; }
     std::string outputSoFar() const;
 
     // SIGSTOP, and waits until it has stopped: true when it is stopped,
