@@ -159,9 +159,10 @@ std::uint64_t afterId3v2 (const std::array<char, 64>& head)
 bool isAdtsSync (unsigned char first, unsigned char second) { return first == 0xff && (second & 0xf6u) == 0xf0u; }
 
 // Where the audio starts after the ID3v2 tag at the start, if there is one
-// that TagLib would rewrite as readers read it; nothing, with the reason, if not.
+// that TagLib would rewrite as readers read it, and its first four bytes;
+// nothing, with the reason, if not.
 std::optional<std::uint64_t> audioAfterId3v2 (const juce::File& file, const std::array<char, 64>& head,
-                                              juce::String& whyNot)
+                                              std::array<unsigned char, 4>& audioBytes, juce::String& whyNot)
 {
     // Each byte of the size carries 7 bits; TagLib reads one with the eighth
     // set as a plain number, FFmpeg masks it: they would disagree on where
@@ -178,14 +179,16 @@ std::optional<std::uint64_t> audioAfterId3v2 (const juce::File& file, const std:
         whyNot = "damaged: its ID3v2 tag claims more bytes than the file holds";
         return std::nullopt;
     }
-    if (audioStart > 0)
+    audioBytes = {};
     {
-        std::array<char, 3> next{};
         juce::FileInputStream in (file);
         if (!in.failedToOpen() && in.setPosition (static_cast<juce::int64> (audioStart)))
-            in.read (next.data(), static_cast<int> (next.size()));
+            in.read (audioBytes.data(), static_cast<int> (audioBytes.size()));
+    }
+    if (audioStart > 0)
+    {
         // TagLib takes it for padding of the first, and would overwrite its frames.
-        if (std::memcmp (next.data(), "ID3", 3) == 0)
+        if (std::memcmp (audioBytes.data(), "ID3", 3) == 0)
         {
             whyNot = "has a second ID3v2 tag right after its first, which would be lost; nothing written";
             return std::nullopt;
@@ -229,18 +232,13 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     }
     if (startsWith (head, 4, "ftyp") && TagLib::MP4::File (path, false).isValid())
         return TagFamily::mp4;
-    const auto audioStart = audioAfterId3v2 (file, head, whyNot);
-    if (!audioStart.has_value())
-        return std::nullopt;
     // FLAC may follow an ID3v2 tag, as may MPEG audio: what a file is, is
     // what starts right after it. TagLib would take a file as FLAC on a
     // "fLaC" anywhere past the tag, and write its comments into the audio.
     std::array<unsigned char, 4> magic{};
-    {
-        juce::FileInputStream in (file);
-        if (!in.failedToOpen() && in.setPosition (static_cast<juce::int64> (*audioStart)))
-            in.read (magic.data(), static_cast<int> (magic.size()));
-    }
+    const auto audioStart = audioAfterId3v2 (file, head, magic, whyNot);
+    if (!audioStart.has_value())
+        return std::nullopt;
     if (std::memcmp (magic.data(), "fLaC", 4) == 0 && TagLib::FLAC::File (path, false).isValid())
         return TagFamily::flac;
     const bool adts = isAdtsSync (magic[0], magic[1]);
