@@ -223,21 +223,16 @@ struct PlacementCase
 
 void PrintTo (const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
-// A new chunk's payload: zeros, version 2 and the figures.
-std::string newBextPayload (std::size_t size)
-{
-    std::string payload (size, '\0');
-    payload.replace (346, 2, littleEndian (2, 2));
-    payload.replace (412, 10, storedFigures (newFigures));
-    return payload;
-}
-
+// The payload as version 2 with the figures.
 std::string withNewFigures (std::string payload)
 {
     payload.replace (346, 2, littleEndian (2, 2));
     payload.replace (412, 10, storedFigures (newFigures));
     return payload;
 }
+
+// A new chunk's payload: zeros, version 2 and the figures.
+std::string newBextPayload (std::size_t size) { return withNewFigures (std::string (size, '\0')); }
 
 const TestChunk placementFormat = pcmFormat (2, 48000);
 const TestChunk placementData = pcmData (480, 2);

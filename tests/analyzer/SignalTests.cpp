@@ -3,6 +3,7 @@
 // hidden temporary may stay behind, the original must be as it was, and no
 // half-written output may stand under its name.
 #include "MeterBinary.h"
+#include "RiffTestFiles.h"
 #include "TestSignals.h"
 
 #include <gmock/gmock.h>
@@ -24,6 +25,7 @@ namespace vorlund::analyzer
 namespace
 {
 using namespace vorlund::test;
+using namespace vorlund::analyzer::riff;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -127,14 +129,6 @@ FileContents contentsOf (const juce::File& file)
     return identity;
 }
 
-std::string littleEndian32 (std::uint32_t value)
-{
-    std::string bytes (4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[static_cast<std::size_t> (i)] = static_cast<char> ((value >> (8 * i)) & 0xffu);
-    return bytes;
-}
-
 // Writes the bytes at their offsets into a file of the given length; what
 // lies between them is a hole, so that a file of hundreds of megabytes is
 // made at once and takes no room until something copies it.
@@ -159,14 +153,12 @@ protected:
     {
         const auto audio = ProgrammeBuilder (testRate, 2).sine (1.0, -23.0, 997.0).build();
         const auto file = writeAudioFile (folder.path(), "master", audio, testRate, FileFormat::wav);
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        std::string bytes (static_cast<const char*> (block.getData()), block.getSize());
+        auto bytes = loadBytes (file);
         if (bytes.size() % 2 != 0)
             bytes.push_back ('\0');
-        bytes += "JUNK" + littleEndian32 (chunkBytes);
+        bytes += "JUNK" + littleEndian (chunkBytes, 4);
         const auto length = bytes.size() + chunkBytes;
-        bytes.replace (4, 4, littleEndian32 (static_cast<std::uint32_t> (length - 8)));
+        bytes.replace (4, 4, littleEndian (length - 8, 4));
         writeSparse (file, { { 0, bytes } }, length);
         return file;
     }
@@ -177,9 +169,7 @@ protected:
     {
         const auto audio = ProgrammeBuilder (testRate, 2).sine (1.0, -23.0, 997.0).build();
         const auto file = writeAudioFile (folder.path(), "song", audio, testRate, FileFormat::flac);
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        std::string bytes (static_cast<const char*> (block.getData()), block.getSize());
+        auto bytes = loadBytes (file);
         constexpr std::size_t afterStreamInfo = 4 + 4 + 34;
         constexpr std::uint64_t blockLength = 0xffffff;
         std::string head = bytes.substr (0, afterStreamInfo);
@@ -275,10 +265,10 @@ protected:
     {
         const auto frames = static_cast<std::uint32_t> (minutes * 60.0 * testRate);
         const auto dataBytes = frames * 4u;
-        std::string header = "RIFF" + littleEndian32 (36 + dataBytes) + "WAVEfmt " + littleEndian32 (16);
-        header += std::string ("\x01\x00\x02\x00", 4) + littleEndian32 (static_cast<std::uint32_t> (testRate))
-                  + littleEndian32 (static_cast<std::uint32_t> (testRate) * 4) + std::string ("\x04\x00\x10\x00", 4);
-        header += "data" + littleEndian32 (dataBytes);
+        const auto format = pcmFormat (2, static_cast<int> (testRate));
+        const auto header = "RIFF" + littleEndian (4 + 8 + format.payload.size() + 8 + dataBytes, 4) + "WAVE"
+                            + format.id + littleEndian (format.payload.size(), 4) + format.payload + "data"
+                            + littleEndian (dataBytes, 4);
         const auto file = folder.path().getChildFile ("long.wav");
         writeSparse (file, { { 0, header } }, header.size() + dataBytes);
         return file;

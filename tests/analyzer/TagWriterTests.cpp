@@ -92,6 +92,15 @@ const TagFormatCase tagFormatCases[] = {
     { "M4a", "tone.m4a", { "-c:a", "aac" }, TagFamily::mp4 },
 };
 
+// Where the audio starts after the ID3v2 tag at the start: its size is
+// syncsafe, seven bits a byte.
+std::size_t id3v2End (const void* fileStart)
+{
+    const auto* b = static_cast<const unsigned char*> (fileStart);
+    const auto syncsafe = [b] (int at) { return static_cast<std::size_t> (b[at] & 0x7fu); };
+    return 10 + (syncsafe (6) << 21 | syncsafe (7) << 14 | syncsafe (8) << 7 | syncsafe (9));
+}
+
 class TagWriting : public ::testing::TestWithParam<TagFormatCase>
 {
 protected:
@@ -192,13 +201,7 @@ TEST (TagFamilyDetection, FlacMagicInsideMp3FramesLeavesItAnMp3)
 
     juce::String whyNot;
     EXPECT_EQ (detectTagFamily (file, whyNot), TagFamily::mp3) << whyNot;
-    const auto tagEnd = [] (const juce::MemoryBlock& block)
-    {
-        const auto* b = static_cast<const unsigned char*> (block.getData());
-        return 10
-               + (static_cast<std::size_t> (b[6]) << 21 | static_cast<std::size_t> (b[7]) << 14
-                  | static_cast<std::size_t> (b[8]) << 7 | b[9]);
-    };
+    const auto tagEnd = [] (const juce::MemoryBlock& block) { return id3v2End (block.getData()); };
     ASSERT_TRUE (writeTagFields (file, TagFamily::mp3,
                                  { gainTagFields (TagFamily::mp3, { -14.0, -0.5 }, std::nullopt), {} }, whyNot))
         << whyNot;
@@ -224,9 +227,7 @@ TEST (TagFamilyDetection, Id3TagsThatWouldBeRewrittenWronglyAreRefused)
     ASSERT_TRUE (mp3.loadFileAsData (bytes));
     const std::string original (static_cast<const char*> (bytes.getData()), bytes.getSize());
     ASSERT_EQ (original.substr (0, 4), std::string ("ID3\x03", 4));
-    const auto syncsafe = [&original] (std::size_t at)
-    { return static_cast<std::size_t> (static_cast<unsigned char> (original[at]) & 0x7fu); };
-    const auto tagEnd = 10 + (syncsafe (6) << 21 | syncsafe (7) << 14 | syncsafe (8) << 7 | syncsafe (9));
+    const auto tagEnd = id3v2End (original.data());
 
     const struct
     {
