@@ -58,6 +58,21 @@ juce::String bextPlacement (BextPlacement placement)
     return {};
 }
 
+// The same in the JSON report's words.
+const char* bextPlacementKey (BextPlacement placement)
+{
+    switch (placement)
+    {
+        case BextPlacement::inPlace:
+            return "inPlace";
+        case BextPlacement::inPadding:
+            return "padding";
+        case BextPlacement::rewritten:
+            return "rewritten";
+    }
+    return "";
+}
+
 juce::String bextAction (const BextWrite& bext)
 {
     juce::String action;
@@ -176,10 +191,8 @@ juce::String formatWrittenJson (const LoudnessWrite& written)
         const auto& bext = *written.bext;
         out << ", \"bext\": { \"chunkAdded\": " << jsonBool (bext.addsChunk) << ", \"previousVersion\": "
             << (bext.addsChunk ? juce::String ("null") : juce::String (bext.previousVersion))
-            << ", \"version\": " << juce::jmax (bext.previousVersion, bextLoudnessVersion) << ", \"placement\": "
-            << jsonString (bext.placement == BextPlacement::inPlace     ? "inPlace"
-                           : bext.placement == BextPlacement::inPadding ? "padding"
-                                                                        : "rewritten");
+            << ", \"version\": " << juce::jmax (bext.previousVersion, bextLoudnessVersion)
+            << ", \"placement\": " << jsonString (bextPlacementKey (bext.placement));
         const auto fields = bextLoudnessFields();
         for (std::size_t i = 0; i < bextFieldCount; ++i)
             out << ", " << jsonString (fields[i].name) << ": "
