@@ -64,8 +64,10 @@ juce::File resolvedFile (const juce::File& file)
 }
 } // namespace
 
-std::optional<juce::String> whyNotReplaceOpenFile (const juce::File& file)
+std::optional<juce::String> whyNotRewrite (const juce::File& file, const FileIdentity& identity)
 {
+    if (identity.links > 1)
+        return whyNotRewriteLinkedFile (identity);
     const auto original = resolvedFile (file);
     const int fd = ::open (original.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

@@ -19,9 +19,10 @@ namespace vorlund::analyzer
 // a file with any is refused, and what the old inode carried besides its
 // bytes (owner, permissions, extended attributes and ACLs) is copied where
 // it can be and listed where it cannot.
-// The refusal of a rewrite of a file another program holds open for writing,
-// or nothing: what begin() refuses, for a dry run to say beforehand.
-std::optional<juce::String> whyNotReplaceOpenFile (const juce::File& file);
+// What begin() would refuse in a file as it is now (`identity`): one with
+// other hard links, or one another program holds open for writing; nothing
+// when neither. For a dry run to say beforehand.
+std::optional<juce::String> whyNotRewrite (const juce::File& file, const FileIdentity& identity);
 
 class AtomicReplacement
 {

@@ -175,14 +175,10 @@ std::optional<BextWrite> writeBextLoudness (const juce::File& file, const BextLo
             whyNot = "the bext chunk would take the file past the 4 GiB a RIFF WAV file can hold";
             return std::nullopt;
         }
-        if (identity->links > 1)
+        // A write itself is refused the same by AtomicReplacement::begin.
+        if (const auto refused = dryRun ? whyNotRewrite (file, *identity) : std::nullopt)
         {
-            whyNot = whyNotRewriteLinkedFile (*identity);
-            return std::nullopt;
-        }
-        if (const auto held = whyNotReplaceOpenFile (file))
-        {
-            whyNot = *held;
+            whyNot = *refused;
             return std::nullopt;
         }
     }

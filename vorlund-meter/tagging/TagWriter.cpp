@@ -269,35 +269,24 @@ std::optional<TagFamily> detectTagFamily (const juce::File& file, juce::String& 
     return std::nullopt;
 }
 
-namespace
-{
-std::optional<FileIdentity> checkRewrite (const juce::File& file, const std::optional<FileIdentity>& measured,
-                                          juce::String& whyNot)
-{
-    auto identity = checkFileToWrite (file, measured, whyNot);
-    if (identity.has_value() && identity->links > 1)
-    {
-        whyNot = whyNotRewriteLinkedFile (*identity);
-        return std::nullopt;
-    }
-    if (const auto held = identity.has_value() ? whyNotReplaceOpenFile (file) : std::nullopt)
-    {
-        whyNot = *held;
-        return std::nullopt;
-    }
-    return identity;
-}
-} // namespace
-
 bool canRewriteWithTags (const juce::File& file, const std::optional<FileIdentity>& measured, juce::String& whyNot)
 {
-    return checkRewrite (file, measured, whyNot).has_value();
+    const auto identity = checkFileToWrite (file, measured, whyNot);
+    if (!identity.has_value())
+        return false;
+    if (const auto refused = whyNotRewrite (file, *identity))
+    {
+        whyNot = *refused;
+        return false;
+    }
+    return true;
 }
 
 bool writeTagFields (const juce::File& file, TagFamily family, const TagChanges& changes, juce::String& whyNot,
                      const std::optional<FileIdentity>& measured, juce::StringArray* notKept)
 {
-    const auto identity = checkRewrite (file, measured, whyNot);
+    // begin() refuses what else canRewriteWithTags would.
+    const auto identity = checkFileToWrite (file, measured, whyNot);
     if (!identity.has_value())
         return false;
     auto replacement = AtomicReplacement::begin (file, whyNot, identity);
