@@ -130,11 +130,16 @@ std::unique_ptr<juce::InputStream> withSizesSet (std::unique_ptr<juce::InputStre
     return std::make_unique<SizesSetStream> (std::move (file), sizes);
 }
 
-juce::String describePlaceholderSizes (const WavPlaceholderSizes& sizes)
+juce::String placeholderSizesClause (const WavPlaceholderSizes& sizes)
 {
     return "its header gives no size for its audio data (0x"
            + juce::String::toHexString (static_cast<juce::int64> (sizes.claimedDataBytes)).paddedLeft ('0', 8)
-           + ", left by a writer that could not seek back); read to the end of the file";
+           + ", left by a writer that could not seek back)";
+}
+
+juce::String describePlaceholderSizes (const WavPlaceholderSizes& sizes)
+{
+    return placeholderSizesClause (sizes) + "; read to the end of the file";
 }
 
 } // namespace vorlund::analyzer

@@ -33,7 +33,9 @@ std::optional<WavPlaceholderSizes> findWavPlaceholderSizes (juce::InputStream& s
 std::unique_ptr<juce::InputStream> withSizesSet (std::unique_ptr<juce::InputStream> file,
                                                  const WavPlaceholderSizes& sizes);
 
-// The note the report gives such a file.
+// The note the report gives such a file, and its first clause, which a
+// refusal to write into it gives.
 juce::String describePlaceholderSizes (const WavPlaceholderSizes& sizes);
+juce::String placeholderSizesClause (const WavPlaceholderSizes& sizes);
 
 } // namespace vorlund::analyzer

@@ -102,7 +102,7 @@ std::optional<BextWrite> writeBextLoudness (const juce::File& file, const BextLo
         juce::FileInputStream in (file);
         if (const auto placeholders = in.openedOk() ? findWavPlaceholderSizes (in) : std::nullopt)
         {
-            whyNot = describePlaceholderSizes (*placeholders).upToFirstOccurrenceOf (")", true, false)
+            whyNot = placeholderSizesClause (*placeholders)
                      + ", which a new chunk would cut off from the audio; nothing written";
             return std::nullopt;
         }
