@@ -23,11 +23,16 @@ bool closingSectionsNeedEntries (const MeterOptions& options)
 
 void ReportSink::countHeld (const ResultRecord& record)
 {
-    catalogue.add (catalogueFileOf (record));
+    count (catalogueFileOf (record));
     if (!record.analysed)
         runTally.anyUnreadable = true;
-    else if (!passes (record.integratedLufs, record.maxTruePeakDbtp, options.target, options.spec))
-        runTally.anyMissed = true;
+}
+
+void ReportSink::count (const CatalogueFile& file)
+{
+    // The catalogue judges each file; a programme missed when it counted a failure.
+    catalogue.add (file);
+    runTally.anyMissed = catalogue.anyFailed();
 }
 
 void ReportSink::report (ReportEntry entry)
@@ -47,7 +52,7 @@ void ReportSink::report (ReportEntry entry)
         runTally.anyUnreadable = true;
         complain (streams.err, entry.name, entry.error);
     }
-    catalogue.add (catalogueFileOf (entry));
+    count (catalogueFileOf (entry));
     ++programmesReported;
     if (closingSectionsNeedEntries (options))
         reported.push_back (std::move (entry));
@@ -55,9 +60,6 @@ void ReportSink::report (ReportEntry entry)
 
 void ReportSink::printAndWrite (ReportEntry& entry)
 {
-    const auto& r = *entry.result;
-    runTally.anyMissed =
-        runTally.anyMissed || !passes (r.integratedLufs, r.maxTruePeakDbtp, options.target, options.spec);
     if (options.textReports() && !options.quiet)
         streams.out << (reportsPrinted++ > 0 ? "\n" : "") << formatTextReport (entry, options.target, options.spec)
                     << std::flush;

@@ -40,6 +40,7 @@ public:
     const CatalogueSummary& summary() const { return catalogue; }
 
 private:
+    void count (const CatalogueFile& file);
     void printAndWrite (ReportEntry& entry);
     void drawPlot (const ReportEntry& entry);
 
