@@ -14,6 +14,7 @@
 #include "ImmersiveProgramme.h"
 #include "ProcessTiming.h"
 #include "reading/DemoProgramme.h"
+#include "running/WorkerCount.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -21,10 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <sched.h>
 
 namespace
 {
@@ -98,17 +96,6 @@ struct CompressedRun
     juce::String ourReport, ffmpegReport;
     bool sameSamples = false;
 };
-
-// The cores this process may run on (as taskset sets them), which the
-// processes it starts inherit.
-size_t usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO (&set);
-    if (sched_getaffinity (0, sizeof (set), &set) != 0)
-        return std::max (1u, std::thread::hardware_concurrency());
-    return static_cast<size_t> (std::max (1, CPU_COUNT (&set)));
-}
 
 int usage()
 {
@@ -220,7 +207,9 @@ int main (int argc, char** argv)
     std::vector<Command> ffmpegBatch;
     for (const auto& file : batch)
         ffmpegBatch.push_back (ffmpegCommand (file));
-    const auto cores = usableCores();
+    // The cores this process may run on (as taskset sets them), which the
+    // processes it starts inherit.
+    const auto cores = static_cast<size_t> (vorlund::analyzer::usableCores());
 
     Timing ours, ffmpeg, oursBatch, ffmpegBatchInTurn, ffmpegBatchPerCore, earlierSingle;
     juce::String ourReport, ffmpegReport;
