@@ -6,8 +6,6 @@
 namespace vorlund::bench
 {
 
-namespace
-{
 bool runFfmpeg (const juce::File& folder, Command arguments)
 {
     arguments.insert (arguments.begin(), { "ffmpeg", "-nostdin", "-v", "error", "-y" });
@@ -18,6 +16,8 @@ bool runFfmpeg (const juce::File& folder, Command arguments)
     return false;
 }
 
+namespace
+{
 // The measured figures of the first file's report; empty when it was not measured.
 juce::String figuresOf (const juce::File& json)
 {

@@ -23,6 +23,10 @@ struct CompressedProgramme
     bool compareDecodes = true;
 };
 
+// ffmpeg with `arguments`, quiet but for errors and overwriting its output,
+// its log kept in `folder`; false (after printing the log) when it fails.
+bool runFfmpeg (const juce::File& folder, Command arguments);
+
 // Made by ffmpeg from the long stereo WAV: the whole of it as AAC in M4A, and
 // an MP4 with a small picture and two AAC programmes of it (the second, at a
 // higher bit rate, is the one measured). Empty when ffmpeg fails.

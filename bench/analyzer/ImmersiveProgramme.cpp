@@ -1,7 +1,6 @@
 #include "ImmersiveProgramme.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace vorlund::bench
 {
@@ -15,14 +14,9 @@ CompressedProgramme makeImmersiveWav (const juce::File& folder, const std::strin
     const std::string spread = "pan=FL+FR+FC+LFE+BL+BR+SL+SR+TFL+TFR+TBL+TBR"
                                "|FL=c0|FR=c1|FC=0.5*c0+0.5*c1|LFE=0.3*c0+0.3*c1|BL=0.6*c1|BR=0.6*c0"
                                "|SL=0.7*c0|SR=0.7*c1|TFL=0.4*c0|TFR=0.4*c1|TBL=0.3*c1|TBR=0.3*c0";
-    const auto log = folder.getChildFile ("ffmpeg-immersive.txt").getFullPathName().toStdString();
-    if (!runToEnd ({ "ffmpeg", "-nostdin", "-v", "error", "-y", "-stream_loop", std::to_string (loops), "-i", wav, "-t",
-                     std::to_string (seconds), "-af", spread, "-c:a", "pcm_s24le", file },
-                   log))
-    {
-        std::fprintf (stderr, "ffmpeg failed: %s\n", juce::File (log).loadFileAsString().toRawUTF8());
+    if (!runFfmpeg (folder, { "-stream_loop", std::to_string (loops), "-i", wav, "-t", std::to_string (seconds), "-af",
+                              spread, "-c:a", "pcm_s24le", file }))
         return {};
-    }
     const auto title = "WAV, 24-bit 7.1.4, " + std::to_string (static_cast<int> (seconds / 60.0)) + " min";
     return { title, file, 0, seconds, false };
 }
