@@ -84,13 +84,15 @@ TEST (OrderedStream, ALongStreamThroughASmallWindow)
 {
     std::atomic<int> running{ 0 }, mostAtOnce{ 0 };
     Stream stream (3, 5);
-    int given = 0;
+    int given = 0, mostHeld = 0;
     std::vector<int> taken;
     constexpr int tasks = 200;
     while (static_cast<int> (taken.size()) < tasks)
     {
         while (given < tasks && stream.hasRoom())
         {
+            // Given but not yet taken: queued, running or done and waiting.
+            mostHeld = std::max (mostHeld, given + 1 - static_cast<int> (taken.size()));
             stream.add (
                 [&, value = given] (NoProgress&)
                 {
@@ -109,6 +111,8 @@ TEST (OrderedStream, ALongStreamThroughASmallWindow)
     for (int i = 0; i < tasks; ++i)
         ASSERT_EQ (taken[static_cast<size_t> (i)], i);
     EXPECT_LE (mostAtOnce.load(), 3);
+    // The window, filled but never passed.
+    EXPECT_EQ (mostHeld, 5);
 }
 
 TEST (OrderedStream, ATaskThatThrowsThrowsWhereItsResultIsTaken)
