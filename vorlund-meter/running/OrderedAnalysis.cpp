@@ -91,7 +91,7 @@ void analyseInOrder (const FileSource& files, const MeterOptions& options, Meter
     // measured.
     auto first = firstFiles (files, window);
     const auto knownTasks = static_cast<int> (first.files.size()) + (options.demo ? 1 : 0);
-    workers = workerCount (workers, first.thatWasAll ? knownTasks : INT_MAX);
+    workers = workerCount (workers, first.thatWasAll ? knownTasks : INT_MAX, cores);
     const auto reading = workers < cores ? StretchReader::Mode::readAhead : StretchReader::Mode::onDemand;
 
     AnalysisStream analyses (workers, window);

@@ -31,6 +31,9 @@ int usableCores()
     return static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
 }
 
-int workerCount (int requested, int numTasks) { return std::min (requested > 0 ? requested : usableCores(), numTasks); }
+int workerCount (int requested, int numTasks, int cores)
+{
+    return std::min (requested > 0 ? requested : cores, numTasks);
+}
 
 } // namespace vorlund::analyzer

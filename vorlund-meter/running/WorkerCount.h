@@ -7,7 +7,8 @@ namespace vorlund::analyzer
 int usableCores();
 
 // How many files are analysed at once: `requested` when above 0, else one
-// per usable core, and never more than there are files.
-int workerCount (int requested, int numTasks);
+// per usable core (`cores`, for a caller that has counted them), and never
+// more than there are files.
+int workerCount (int requested, int numTasks, int cores = usableCores());
 
 } // namespace vorlund::analyzer
