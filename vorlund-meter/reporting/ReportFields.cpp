@@ -38,9 +38,9 @@ juce::String overText (int overs)
 juce::String targetLine (const TargetVerdict& verdict, const TargetSpec& target)
 {
     const auto tolerance = "+-" + formatNumber (target.toleranceLu, 1, false) + " LU";
-    const auto targetLabel = "Target " + formatTargetLufs (target.lufs) + " LUFS";
-    return "  " + targetLabel.paddedRight (' ', 17) + " " + formatNumber (verdict.deviationLu, 1, true) + " LU, "
-           + (verdict.met ? "within " + tolerance : "missed (tolerance " + tolerance + ")") + "\n";
+    return formatReportLine ("Target " + formatTargetLufs (target.lufs) + " LUFS",
+                             formatNumber (verdict.deviationLu, 1, true) + " LU, "
+                                 + (verdict.met ? "within " + tolerance : "missed (tolerance " + tolerance + ")"));
 }
 
 juce::String jsonPerChannel (const AnalysisResult& r, const std::array<double, 2>& values)
@@ -281,9 +281,9 @@ juce::String channelLayoutName (const AnalysisResult& r)
 
 std::span<const ReportField> reportFields() { return fieldTable(); }
 
-juce::String formatReportLine (const char* label, const juce::String& value)
+juce::String formatReportLine (const juce::String& label, const juce::String& value)
 {
-    return "  " + juce::String (label).paddedRight (' ', 17) + " " + value + "\n";
+    return "  " + label.paddedRight (' ', 17) + " " + value + "\n";
 }
 
 juce::String formatVerdictLines (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& target,

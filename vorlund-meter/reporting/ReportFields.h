@@ -41,7 +41,7 @@ std::span<const ReportField> reportFields();
 juce::String channelLayoutName (const AnalysisResult& result);
 
 // A labelled line of the text report, its value one column in.
-juce::String formatReportLine (const char* label, const juce::String& value);
+juce::String formatReportLine (const juce::String& label, const juce::String& value);
 
 // The verdict against the delivery standard when one is given, else the target, as text lines.
 juce::String formatVerdictLines (double integratedLufs, double maxTruePeakDbtp, const TargetSpec& target,
