@@ -55,8 +55,8 @@ block=$(awk -v marker="<!-- recipe: $recipe -->" '
 [ -n "$block" ] || fail "no such recipe in $readme"
 script=$(printf '%s\n' "$block" | grep -Ev '^[A-Z_]+=' | sed "s|vorlund-meter|$meter|g")
 
-# The catalogue: short files at many levels, a path listed twice, a missing
-# one, and a folder's files listed one by one.
+# The catalogue: short files at many levels, each listed by its path, one of
+# them listed twice, and a missing one.
 mkdir -p "$work/audio"
 for i in $(seq 0 23); do
   ffmpeg -loglevel error -f lavfi -i "sine=frequency=997:duration=0.5" -ac 2 -ar 48000 \
