@@ -210,7 +210,12 @@ assert all(lines[f] == listed.count(f) for f in listed), lines
 assert len({k for ks in owners.values() for k in ks}) == shares, "a share took no file"
 EOF
 
-"$meter" --summarise-results results/share-*.jsonl >joined.txt 2>joined.err || true
+set +e
+"$meter" --summarise-results results/share-*.jsonl >joined.txt 2>joined.err
+joined_status=$?
+set -e
+[ "$joined_status" -eq "$single_status" ] ||
+  fail "the workers' summary exited with $joined_status, one run with $single_status"
 diff -u single.txt joined.txt || fail "the workers' summary differs from one run's"
 # The recipe's own last output is that summary.
 tail -n "$(wc -l <single.txt)" recipe.out | diff -u single.txt - || fail "the recipe did not print the summary"
