@@ -1,15 +1,14 @@
 #pragma once
 
+#include "measuring/FileAnalysis.h"
 #include "reporting/DeliverySpecs.h"
 #include "reporting/Report.h"
 #include "running/Shard.h"
 
 #include <juce_core/juce_core.h>
 
-#include "measuring/FileAnalysis.h"
 #include <optional>
 #include <string>
-
 #include <vector>
 
 namespace vorlund::analyzer
