@@ -75,9 +75,9 @@ bool openResults (const MeterOptions& options, MeterStreams streams, ResultsFile
     juce::StringArray notices;
     const auto opened = results.open (options.resultsPath, whyNot, notices);
     for (const auto& notice : notices)
-        streams.err << programName << ": " << notice << "\n";
+        complain (streams.err, notice);
     if (!opened)
-        streams.err << programName << ": " << whyNot << "\n";
+        complain (streams.err, whyNot);
     return opened;
 }
 
@@ -132,7 +132,7 @@ int runMeter (const std::vector<std::string>& arguments, MeterStreams streams, i
     FileFeed feed (options, streams.in);
     if (juce::String whyNot; !feed.open (whyNot))
     {
-        streams.err << programName << ": " << whyNot << "\n";
+        complain (streams.err, whyNot);
         return exitBadUsageOrInput;
     }
 

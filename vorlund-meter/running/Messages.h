@@ -15,4 +15,10 @@ inline void complain (std::ostream& err, const juce::String& name, const juce::S
     err << programName << ": " << name << ": " << why << "\n" << std::flush;
 }
 
+// One line on standard error about the run as a whole: "vorlund-meter: WHY".
+inline void complain (std::ostream& err, const juce::String& why)
+{
+    err << programName << ": " << why << "\n" << std::flush;
+}
+
 } // namespace vorlund::analyzer
