@@ -1,6 +1,7 @@
 #include "reporting/DeliverySpecs.h"
 
 #include "reporting/Report.h"
+#include "reporting/ReportFields.h"
 
 #include <cmath>
 #include <limits>
@@ -89,8 +90,7 @@ juce::String formatSpecSection (const SpecVerdict& verdict, double integratedLuf
 {
     const juce::String unit (spec.loudnessUnit);
     juce::String text;
-    text << "  " << juce::String ("Spec").paddedRight (' ', 17) << " " << spec.title << ": "
-         << (verdict.passed ? "pass" : "fail") << "\n";
+    text << formatReportLine ("Spec", juce::String (spec.title) + ": " + (verdict.passed ? "pass" : "fail"));
     text << formatNestedLine ("Integrated", db (integratedLufs) + " " + unit + ", target "
                                                 + formatTargetLufs (spec.targetLufs) + " +-"
                                                 + formatNumber (spec.toleranceLu, 1, false)

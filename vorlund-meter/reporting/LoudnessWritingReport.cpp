@@ -1,5 +1,7 @@
 #include "reporting/LoudnessWritingReport.h"
 
+#include "reporting/ReportFields.h"
+
 #include <cmath>
 
 namespace vorlund::analyzer
@@ -113,7 +115,7 @@ juce::String jsonOptional (const std::optional<double>& value)
 juce::String formatBextCheckSection (const BextCheck& check)
 {
     juce::String text;
-    text << "  " << juce::String ("Bext loudness").paddedRight (' ', 17) << " " << chunkStatus (check) << "\n";
+    text << formatReportLine ("Bext loudness", chunkStatus (check));
     const auto fields = bextLoudnessFields();
     for (std::size_t i = 0; i < bextFieldCount; ++i)
         text << fieldLine (check.fields[i], fields[i], check.hasLoudnessFields());
