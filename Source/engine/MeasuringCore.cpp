@@ -13,18 +13,18 @@ void MeasuringCore::prepare (double sampleRate, std::span<const double> channelW
 {
     simd::chooseTargetNow();
     numChannels = std::clamp (static_cast<int> (channelWeights.size()), 1, maxChannels);
-    weights.fill (0.0);
-    std::copy_n (channelWeights.begin(), std::min<std::size_t> (channelWeights.size(), maxChannels), weights.begin());
     kWeighting.design (sampleRate);
 
-    // A channel loudness leaves out needs no filtering.
+    // A channel loudness leaves out needs no filtering (nor does the one an
+    // empty list still measures the true peak of).
     numWeighted = 0;
     weightedWeights.fill (0.0);
-    for (int channel = 0; channel < numChannels; ++channel)
-        if (weights[static_cast<std::size_t> (channel)] > 0.0)
+    const auto numGiven = std::min<std::size_t> (channelWeights.size(), maxChannels);
+    for (std::size_t channel = 0; channel < numGiven; ++channel)
+        if (channelWeights[channel] > 0.0)
         {
-            weightedChannels[static_cast<std::size_t> (numWeighted)] = channel;
-            weightedWeights[static_cast<std::size_t> (numWeighted)] = weights[static_cast<std::size_t> (channel)];
+            weightedChannels[static_cast<std::size_t> (numWeighted)] = static_cast<int> (channel);
+            weightedWeights[static_cast<std::size_t> (numWeighted)] = channelWeights[channel];
             ++numWeighted;
         }
 
@@ -38,7 +38,6 @@ void MeasuringCore::reset (MeterSnapshot& meters) noexcept
     filterMemory.fill (0.0);
     loudness.reset (meters);
     truePeak.reset (meters);
-    blockPeaks.fill (0.0f);
     channelHolds.fill (0.0f);
 }
 

@@ -59,7 +59,6 @@ public:
     void setObserver (LoudnessBlockObserver* observer) noexcept { loudness.setObserver (observer); }
 
     int getNumChannels() const noexcept { return numChannels; }
-    double getWeight (int channel) const noexcept { return weights[static_cast<std::size_t> (channel)]; }
     const KWeighting& getKWeighting() const noexcept { return kWeighting; }
     const LoudnessBlocks& getLoudnessBlocks() const noexcept { return loudness; }
     const TruePeakDetector& getTruePeakDetector() const noexcept { return truePeak; }
@@ -68,7 +67,6 @@ public:
     float channelTruePeak (int channel) const noexcept { return channelHolds[static_cast<std::size_t> (channel)]; }
 
 private:
-    using ChannelArray = std::array<double, maxChannels>;
     static constexpr int memoryStride = maxChannels + kernels::kWeightingLaneRoom;
 
     void measureLoudness (const float* const* channels, int numFrames, MeterSnapshot& meters,
@@ -76,7 +74,6 @@ private:
     void measureTruePeak (const float* const* channels, int numFrames, MeterSnapshot& meters) noexcept;
 
     int numChannels = 0;
-    ChannelArray weights{};
     KWeighting kWeighting;
     // The channels loudness counts (weight above 0), in order, their weights
     // and their filter memory (see KWeightingRun), zero past the last.
@@ -87,7 +84,7 @@ private:
     LoudnessBlocks loudness;
     TruePeakDetector truePeak;
     std::array<double, runLength> runPowers{};
-    std::array<float, maxChannels> blockPeaks{};
+    std::array<float, maxChannels> blockPeaks{}; // written by each true-peak pass before it is read
     std::array<float, maxChannels> channelHolds{};
 };
 
