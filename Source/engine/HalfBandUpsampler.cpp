@@ -1,7 +1,5 @@
 #include "HalfBandUpsampler.h"
 
-#include "HalfBandKernels.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -44,13 +42,11 @@ void HalfBandUpsampler::process (const float* input, float* output, int numSampl
 {
     while (numSamples > 0)
     {
-        const float* windows = nullptr;
-        const auto run = takeRun (input, numSamples, windows);
-        kernels::halfBandOutputs (
-            { windows, historyLength, pairTaps.data(), static_cast<int> (pairTaps.size()), centreTap }, output, run);
-        input += run;
-        output += 2 * run;
-        numSamples -= run;
+        const auto [run, length] = takeRun (input, numSamples);
+        kernels::halfBandOutputs (run, output, length);
+        input += length;
+        output += 2 * length;
+        numSamples -= length;
     }
 }
 
@@ -58,31 +54,29 @@ float HalfBandUpsampler::processToPeak (const float* input, int numSamples, floa
 {
     while (numSamples > 0)
     {
-        const float* windows = nullptr;
-        const auto run = takeRun (input, numSamples, windows);
-        peak = kernels::halfBandPeak (
-            { windows, historyLength, pairTaps.data(), static_cast<int> (pairTaps.size()), centreTap }, run, peak);
-        input += run;
-        numSamples -= run;
+        const auto [run, length] = takeRun (input, numSamples);
+        peak = kernels::halfBandPeak (run, length, peak);
+        input += length;
+        numSamples -= length;
     }
 
     return peak;
 }
 
-int HalfBandUpsampler::takeRun (const float* input, int numSamples, const float*& windows) noexcept
+HalfBandUpsampler::TakenRun HalfBandUpsampler::takeRun (const float* input, int numSamples) noexcept
 {
     if (writePosition == runEnd)
         moveHistoryToFront();
 
-    const auto run = std::min (numSamples, runEnd - writePosition);
+    const auto length = std::min (numSamples, runEnd - writePosition);
     auto* newest = recent.data() + writePosition;
 
-    for (int i = 0; i < run; ++i)
+    for (int i = 0; i < length; ++i)
         newest[i] = 2.0f * input[i];
 
-    windows = newest - historyLength;
-    writePosition += run;
-    return run;
+    writePosition += length;
+    return { { newest - historyLength, historyLength, pairTaps.data(), static_cast<int> (pairTaps.size()), centreTap },
+             length };
 }
 
 void HalfBandUpsampler::moveHistoryToFront() noexcept

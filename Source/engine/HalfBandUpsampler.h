@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HalfBandKernels.h"
+
 #include <span>
 #include <vector>
 
@@ -36,10 +38,16 @@ public:
     int getNumTaps() const noexcept { return 2 * historyLength + 1; }
 
 private:
+    // New input taken in: the kernels' view of it and its length.
+    struct TakenRun
+    {
+        kernels::HalfBandRun run;
+        int length;
+    };
+
     // Takes in as many of the inputs as fit before the history must move
-    // again (at least one) and returns their count; `windows` points at the
-    // first new input's window.
-    int takeRun (const float* input, int numSamples, const float*& windows) noexcept;
+    // again (at least one).
+    TakenRun takeRun (const float* input, int numSamples) noexcept;
     void moveHistoryToFront() noexcept;
 
     std::vector<float> pairTaps; // the non-zero taps of one half, outermost first
