@@ -17,13 +17,15 @@ struct BiquadCoefficients
 
 // The two-stage K-weighting of ITU-R BS.1770 (a high shelf, then a high-pass),
 // designed for any sample rate from the analogue prototype with a pre-warped
-// bilinear transform. Both lanes share the coefficients and keep their own
-// memory. Usable on its own, e.g. by an offline analyzer that needs K-weighted
-// powers on a finer hop than the engine's 100 ms blocks.
+// bilinear transform. Holds the coefficients only: the measuring core keeps
+// each channel's filter memory itself and filters in the vector kernels
+// (KWeightingKernels), which repeat runSection's operations in its order.
+// State and weightedSquares are that filter one stereo sample at a time, the
+// plain reference the tests measure the kernels against.
 struct KWeighting
 {
-    // Filter memory, in this order: lane 0 shelf z1, z2; lane 0 high-pass z1,
-    // z2; lane 1 shelf z1, z2; lane 1 high-pass z1, z2.
+    // Filter memory, in this order: left shelf z1, z2; left high-pass z1,
+    // z2; right shelf z1, z2; right high-pass z1, z2.
     using State = std::array<double, 8>;
 
     BiquadCoefficients preFilter;
@@ -38,8 +40,8 @@ struct KWeighting
         rlbFilter = designRlbFilter (sampleRate);
     }
 
-    // Filters one sample of both lanes and returns the sum of the squares of
-    // the two K-weighted outputs (both lanes weigh 1.0).
+    // Filters one stereo sample and returns the sum of the squares of the two
+    // K-weighted outputs (both channels weigh 1.0).
     double weightedSquares (State& state, double left, double right) const noexcept
     {
         const auto l = runSection (rlbFilter, state[2], state[3], runSection (preFilter, state[0], state[1], left));
