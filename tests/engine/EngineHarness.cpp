@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 
+#include "TestSignals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,10 +26,7 @@ const juce::AudioBuffer<float>& EngineHarness::processBlock (const Signal& signa
                                                              const LaneControls& controls)
 {
     buffer.setSize (numChannels, numSamples, false, false, true);
-
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (c, i, signal (c, position + i));
+    fillBlock (buffer, signal, position, numSamples);
 
     engine.process (buffer, controls);
     position += numSamples;

@@ -2,7 +2,7 @@
 // a channel left out of loudness but not of true peak, every channel's own
 // true peak up to the most channels, and no heap on the measuring thread.
 #include "AllocationCounter.h"
-#include "SignalGenerators.h"
+#include "TestSignals.h"
 
 #include "engine/Levels.h"
 #include "engine/MeasuringCore.h"
@@ -22,15 +22,14 @@ constexpr int hostBlock = 512;
 // Feeds every channel its signal for the given seconds, in host blocks.
 void run (MeasuringCore& core, MeterSnapshot& meters, const std::vector<Signal>& channels, double seconds)
 {
-    const auto numChannels = static_cast<int> (channels.size());
-    juce::AudioBuffer<float> block (numChannels, hostBlock);
+    const Signal perChannel = [&channels] (int channel, std::int64_t index)
+    { return channels[static_cast<std::size_t> (channel)](0, index); };
+    juce::AudioBuffer<float> block (static_cast<int> (channels.size()), hostBlock);
     const auto total = static_cast<std::int64_t> (seconds * rate);
     for (std::int64_t start = 0; start < total; start += hostBlock)
     {
         const auto length = static_cast<int> (std::min<std::int64_t> (hostBlock, total - start));
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < length; ++i)
-                block.setSample (c, i, channels[static_cast<size_t> (c)](0, start + i));
+        fillBlock (block, perChannel, start, length);
         core.measure (block.getArrayOfReadPointers(), length, meters);
     }
 }
@@ -114,10 +113,7 @@ TEST (MeasuringCore, MeasuresWithoutTouchingTheHeap)
     const std::vector<double> weights{ 1.0, 1.0, 1.0, 0.0, 1.41, 1.41, 1.0, 1.0 };
     core.prepare (rate, weights, hostBlock, meters);
     juce::AudioBuffer<float> block (8, 4 * hostBlock);
-    const auto noise = pinkNoise (rate, 1.0, 0.3, 9, 8);
-    for (int c = 0; c < 8; ++c)
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            block.setSample (c, i, noise (c, i));
+    fillBlock (block, pinkNoise (rate, 1.0, 0.3, 9, 8), 0, block.getNumSamples());
 
     const ScopedAllocationCounter counter;
     for (int round = 0; round < 30; ++round) // past several 100 ms blocks, and longer than the prepared size

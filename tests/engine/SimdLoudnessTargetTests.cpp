@@ -6,7 +6,7 @@
 // power, each block's power and the level meters' state agree bit for bit on
 // every target, for 1 to 12 channels, one or many vectors of them, in blocks
 // of odd lengths, a NaN or infinite sample measured as silence.
-#include "SignalGenerators.h"
+#include "TestSignals.h"
 
 #include "engine/Levels.h"
 #include "engine/MeasuringCore.h"
@@ -99,9 +99,7 @@ Measured measureWithCore (const Signal& signal, int numChannels, int blockSize)
     for (int start = 0; start < programmeLength; start += blockSize)
     {
         const auto length = std::min (blockSize, programmeLength - start);
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < length; ++i)
-                input.setSample (channel, i, signal (channel, start + i));
+        fillBlock (input, signal, start, length);
 
         levels.left = input.getReadPointer (0);
         levels.right = input.getReadPointer (std::min (1, numChannels - 1));

@@ -4,7 +4,7 @@
 // (it rounds once where the scalar code rounds twice), the block readings
 // within 0.01 dB, and each target's peak without the samples is exactly the
 // peak of the samples it writes.
-#include "SignalGenerators.h"
+#include "TestSignals.h"
 
 #include "engine/Levels.h"
 #include "engine/SimdTargets.h"
@@ -68,12 +68,12 @@ Measured measure (const Signal& signal, int numChannels, int blockSize)
     for (int start = 0; start < programmeLength; start += blockSize)
     {
         const auto length = std::min (blockSize, programmeLength - start);
+        fillBlock (input, signal, start, length);
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             for (int i = 0; i < length; ++i)
             {
-                input.setSample (channel, i, signal (channel, start + i));
                 const auto sample = input.getSample (channel, i);
                 finite[static_cast<std::size_t> (i)] = isFiniteSample (sample) ? sample : 0.0f;
             }

@@ -2,6 +2,7 @@
 // two equiripple half-band stages: the same signals in the same blocks give
 // the same up-sampled samples and the same per-block true-peak readings.
 #include "EngineHarness.h"
+#include "TestSignals.h"
 
 #include "engine/Levels.h"
 #include "engine/TruePeakUpsampler.h"
@@ -107,10 +108,7 @@ TEST_P (UpsamplerAgreement, SamplesAndBlockReadingsMatchJuceOversampling)
     for (int start = 0; start < signalLength; start += block)
     {
         const auto length = std::min (block, signalLength - start);
-
-        for (int channel = 0; channel < channels; ++channel)
-            for (int i = 0; i < length; ++i)
-                input.setSample (channel, i, signal (channel, start + i));
+        fillBlock (input, signal, start, length);
 
         const auto expected =
             reference->processSamplesUp (juce::dsp::AudioBlock<const float> (input).getSubBlock (0, (size_t) length));

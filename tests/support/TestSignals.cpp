@@ -15,6 +15,16 @@ namespace
 constexpr double twoPi = 6.283185307179586;
 } // namespace
 
+void fillBlock (juce::AudioBuffer<float>& block, const Signal& signal, std::int64_t start, int length)
+{
+    for (int channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* samples = block.getWritePointer (channel);
+        for (int i = 0; i < length; ++i)
+            samples[i] = signal (channel, start + i);
+    }
+}
+
 ProgrammeBuilder::ProgrammeBuilder (double sampleRate, int numChannels)
     : rate (sampleRate), channels (numChannels), audio (numChannels, 0)
 {

@@ -9,6 +9,10 @@
 namespace vorlund::test
 {
 
+// Writes the signal from index `start` into the first `length` samples of
+// every channel of the block.
+void fillBlock (juce::AudioBuffer<float>& block, const Signal& signal, std::int64_t start, int length);
+
 // Builds a test programme section by section. Levels are in dBFS: a sine's
 // peak amplitude, noise's RMS; the same signal goes to every channel unless a
 // section says otherwise.
