@@ -6,6 +6,7 @@
 // power, each block's power and the level meters' state agree bit for bit on
 // every target, for 1 to 12 channels, one or many vectors of them, in blocks
 // of odd lengths, a NaN or infinite sample measured as silence.
+#include "EveryTarget.h"
 #include "TestSignals.h"
 
 #include "engine/Levels.h"
@@ -25,12 +26,6 @@ namespace
 
 constexpr double rate = 48000.0;
 constexpr int programmeLength = 3 * 4800 + 1234;
-
-struct Programme
-{
-    const char* name;
-    Signal signal;
-};
 
 const Programme programmes[] = {
     { "noise", whiteNoise (rate, 0.4, 0.7, 5, 12) },
@@ -162,13 +157,8 @@ Measured measureWithReference (const Signal& signal, int numChannels, int blockS
     return measured;
 }
 
-void PrintTo (const Programme& programme, std::ostream* os) { *os << programme.name; }
-
-class LoudnessPassOnEveryTarget
-    : public ::testing::TestWithParam<std::tuple<Programme, int /* channels */, int /* block */>>
+class LoudnessPassOnEveryTarget : public EveryTargetCase
 {
-protected:
-    void TearDown() override { simd::allowAllTargets(); }
 };
 
 TEST_P (LoudnessPassOnEveryTarget, GivesTheScalarSumsBitForBit)

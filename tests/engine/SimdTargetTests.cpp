@@ -4,6 +4,7 @@
 // (it rounds once where the scalar code rounds twice), the block readings
 // within 0.01 dB, and each target's peak without the samples is exactly the
 // peak of the samples it writes.
+#include "EveryTarget.h"
 #include "TestSignals.h"
 
 #include "engine/Levels.h"
@@ -25,12 +26,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int programmeLength = 9000;
 
-struct Programme
-{
-    const char* name;
-    Signal signal;
-};
-
 const Programme programmes[] = {
     { "noise", whiteNoise (rate, 0.3, 0.7, 3, 2) },
     { "sineNearHalfRate", sine (rate, rate / 2.0 - 700.0, 0.9, 0.3) },
@@ -47,8 +42,6 @@ struct Measured
     std::vector<float> fusedPeaks;   // processToPeak per block and channel
     std::vector<float> writtenPeaks; // the largest magnitude process() wrote, likewise
 };
-
-void PrintTo (const Programme& programme, std::ostream* os) { *os << programme.name; }
 
 Measured measure (const Signal& signal, int numChannels, int blockSize)
 {
@@ -110,10 +103,8 @@ bool agrees (float a, float b, float tolerance)
     return std::abs (a - b) <= tolerance * std::max ({ 1.0f, std::abs (a), std::abs (b) });
 }
 
-class SimdTargetAgreement : public ::testing::TestWithParam<std::tuple<Programme, int /* channels */, int /* block */>>
+class SimdTargetAgreement : public EveryTargetCase
 {
-protected:
-    void TearDown() override { simd::allowAllTargets(); }
 };
 
 TEST_P (SimdTargetAgreement, EveryTargetMatchesTheScalarCode)
