@@ -1,11 +1,10 @@
 // The measuring core beside libebur128 for layouts of 2 to 24 channels, each
 // channel at its loudspeaker's weight, in 512-frame blocks: the figures a
 // vectorised core is to be compared with.
-#include "engine/MeasuringCore.h"
-
 #include "BenchmarkMain.h"
 #include "CpuTimeReporter.h"
 #include "Libebur128Timing.h"
+#include "MeasuringCoreTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
@@ -64,23 +63,11 @@ std::vector<double> weightsFor (int numChannels)
 void core (benchmark::State& state)
 {
     const auto numChannels = static_cast<int> (state.range (0));
-    const auto& input = source (numChannels);
-    vorlund::MeterSnapshot meters;
-    vorlund::MeasuringCore measuring;
-    measuring.prepare (sampleRate, weightsFor (numChannels), blockSize, meters);
-    std::vector<const float*> channels (static_cast<size_t> (numChannels));
-    int start = 0;
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            channels[static_cast<size_t> (c)] = input.planar[static_cast<size_t> (c)].data() + start;
-        measuring.measure (channels.data(), blockSize, meters);
-        start = (start + blockSize) % (sourceFrames - blockSize);
-    }
-
-    benchmark::DoNotOptimize (meters.integratedLufs());
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    std::vector<const float*> planar;
+    for (const auto& channel : source (numChannels).planar)
+        planar.push_back (channel.data());
+    vorlund::bench::timeMeasuringCore (state, planar.data(), numChannels, sourceFrames, blockSize, sampleRate,
+                                       weightsFor (numChannels));
 }
 
 void libebur128 (benchmark::State& state)

@@ -1,11 +1,11 @@
 #include "engine/Levels.h"
-#include "engine/MeasuringCore.h"
 #include "engine/MeteringEngine.h"
 #include "engine/SimdTargets.h"
 
 #include "BenchmarkMain.h"
 #include "CpuTimeReporter.h"
 #include "Libebur128Timing.h"
+#include "MeasuringCoreTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
@@ -107,26 +107,8 @@ const std::vector<float>& interleavedSurroundSource()
 // peak of every channel.
 void coreSurround714 (benchmark::State& state)
 {
-    const auto blockSize = static_cast<int> (state.range (0));
-    vorlund::MeterSnapshot meters;
-    vorlund::MeasuringCore core;
-    core.prepare (sampleRate, surroundWeights, blockSize, meters);
-    const auto& input = surroundSource();
-    int start = 0;
-
-    for (auto _ : state)
-    {
-        const float* channels[surroundChannels];
-
-        for (int ch = 0; ch < surroundChannels; ++ch)
-            channels[ch] = input.getReadPointer (ch, start);
-
-        core.measure (channels, blockSize, meters);
-        start = (start + blockSize) % (sourceFrames - blockSize);
-    }
-
-    benchmark::DoNotOptimize (meters.integratedLufs());
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    vorlund::bench::timeMeasuringCore (state, surroundSource().getArrayOfReadPointers(), surroundChannels, sourceFrames,
+                                       static_cast<int> (state.range (0)), sampleRate, surroundWeights);
 }
 
 void libebur128Surround714 (benchmark::State& state)
