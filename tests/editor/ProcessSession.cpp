@@ -190,11 +190,11 @@ void ProcessSession::send (const std::string& line)
     std::signal (SIGPIPE, previous);
 }
 
-std::vector<RunningProcess> runningDescendants()
+std::vector<DescendantProcess> runningDescendants()
 {
     const auto all = allProcesses();
     std::vector<pid_t> family{ getpid() };
-    std::vector<RunningProcess> found;
+    std::vector<DescendantProcess> found;
 
     for (size_t i = 0; i < family.size(); ++i)
     {
@@ -231,7 +231,7 @@ bool ProcessSession::waitUntilOnly (const std::vector<pid_t>& allowed, std::chro
     {
         reap();
         auto left = processes();
-        std::erase_if (left, [&allowed] (const RunningProcess& p)
+        std::erase_if (left, [&allowed] (const DescendantProcess& p)
                        { return std::find (allowed.begin(), allowed.end(), p.pid) != allowed.end(); });
         if (left.empty())
             return true;
@@ -269,7 +269,7 @@ void ProcessSession::reap()
             exitStatus = shellStatusOf (status);
 }
 
-std::string describe (const std::vector<RunningProcess>& processes)
+std::string describe (const std::vector<DescendantProcess>& processes)
 {
     std::string text;
     for (const auto& process : processes)

@@ -9,17 +9,17 @@
 namespace vorlund::test
 {
 
-struct RunningProcess
+struct DescendantProcess
 {
     pid_t pid;
     std::string commandLine;
 };
 
 // The processes descending from the test process that still run (not ended).
-std::vector<RunningProcess> runningDescendants();
+std::vector<DescendantProcess> runningDescendants();
 
 // One per line: id and command line.
-std::string describe (const std::vector<RunningProcess>& processes);
+std::string describe (const std::vector<DescendantProcess>& processes);
 
 // One program started by a test, with every process that descends from it.
 //
@@ -47,7 +47,7 @@ public:
     void send (const std::string& line);
 
     // The running processes of the session.
-    std::vector<RunningProcess> processes() { return runningDescendants(); }
+    std::vector<DescendantProcess> processes() { return runningDescendants(); }
 
     // Waits until some process of the session has a command line containing
     // the text.
