@@ -1,7 +1,11 @@
 #include "reading/OggPageCheck.h"
 
+extern "C"
+{
+#include <libavutil/crc.h>
+}
+
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace vorlund::analyzer
@@ -14,35 +18,23 @@ constexpr std::size_t crcAt = 22;
 constexpr std::uint8_t beginsStream = 0x02;
 constexpr std::uint8_t endsStream = 0x04;
 
-// Ogg's CRC-32: polynomial 0x04c11db7, most significant bit first, no
-// reflection, starting from 0, over the page with its CRC field zeroed.
-const std::array<std::uint32_t, 256>& crcTable()
-{
-    static const auto table = []
-    {
-        std::array<std::uint32_t, 256> made{};
-        for (std::uint32_t i = 0; i < 256; ++i)
-        {
-            auto crc = i << 24;
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
-            made[i] = crc;
-        }
-        return made;
-    }();
-    return table;
-}
-
+// Ogg's CRC-32 (polynomial 0x04c11db7, most significant bit first, from 0)
+// over the page with its CRC field counted as zeros. FFmpeg's table works
+// on the CRC byte-swapped, so its result reads as the field read big-endian,
+// as FFmpeg's own Ogg demuxer compares it.
 std::uint32_t pageCrc (const std::vector<std::uint8_t>& page)
 {
-    const auto& table = crcTable();
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < page.size(); ++i)
-    {
-        const auto byte = i >= crcAt && i < crcAt + 4 ? std::uint8_t (0) : page[i];
-        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xff];
-    }
-    return crc;
+    static constexpr std::uint8_t zeroedField[4]{};
+    const auto* table = av_crc_get_table (AV_CRC_32_IEEE);
+    auto crc = av_crc (table, 0, page.data(), crcAt);
+    crc = av_crc (table, crc, zeroedField, sizeof (zeroedField));
+    return av_crc (table, crc, page.data() + crcAt + 4, page.size() - crcAt - 4);
+}
+
+std::uint32_t bigEndian32 (const std::uint8_t* bytes)
+{
+    return std::uint32_t (bytes[0]) << 24 | std::uint32_t (bytes[1]) << 16 | std::uint32_t (bytes[2]) << 8
+           | std::uint32_t (bytes[3]);
 }
 
 std::uint32_t littleEndian32 (const std::uint8_t* bytes)
@@ -106,7 +98,7 @@ void OggPageCheck::feed (const std::uint8_t* bytes, std::size_t size)
 
 void OggPageCheck::takePage()
 {
-    if (pageCrc (page) != littleEndian32 (page.data() + crcAt))
+    if (pageCrc (page) != bigEndian32 (page.data() + crcAt))
     {
         damaged (true);
         return;
