@@ -35,14 +35,12 @@ std::optional<ChannelLayout> chooseLayout (int numChannels, const ChannelLabels&
 
     if (requested.isNotEmpty())
     {
-        auto named = layoutNamed (requested);
-        if (!named.has_value())
-            whyNot = "--layout " + requested + " is no layout the meter knows (" + namedLayoutList() + ")";
-        else if (named->numChannels() != numChannels)
-            whyNot = "has " + count + " channels, but --layout " + named->name + " has "
-                     + juce::String (named->numChannels()) + "; use " + layoutOptionFor (numChannels);
-        else
+        // --layout takes only the names the meter knows.
+        const auto named = layoutNamed (requested).value();
+        if (named.numChannels() == numChannels)
             return named;
+        whyNot = "has " + count + " channels, but --layout " + named.name + " has " + juce::String (named.numChannels())
+                 + "; use " + layoutOptionFor (numChannels);
         return std::nullopt;
     }
 

@@ -18,9 +18,10 @@ struct ChannelLabels
 inline constexpr int maxProgrammeChannels = 24;
 
 // The layout to measure numChannels with: the one named with --layout
-// (requested; empty when not given), else the one the file names, else the
-// usual one for the count; mono and stereo whatever their labels. Nothing,
-// with the reason in whyNot (a clause after the file's name), otherwise.
+// (requested, a name --layout accepted; empty when not given), else the one
+// the file names, else the usual one for the count; mono and stereo whatever
+// their labels. Nothing, with the reason in whyNot (a clause after the
+// file's name), otherwise.
 std::optional<ChannelLayout> chooseLayout (int numChannels, const ChannelLabels& labels, const juce::String& requested,
                                            juce::String& whyNot);
 
