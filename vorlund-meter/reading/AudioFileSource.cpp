@@ -1,6 +1,7 @@
 #include "reading/AudioFileSource.h"
 
 #include "reading/SampleRateRange.h"
+#include "reading/SecondsText.h"
 #include "reading/ShortReadWatch.h"
 #include "reading/WavPlaceholderSizes.h"
 
@@ -31,7 +32,7 @@ juce::AudioFormatManager& supportedFormats()
 
 juce::String describeLength (juce::int64 frames, double sampleRate)
 {
-    return juce::String (frames) + " samples (" + juce::String (static_cast<double> (frames) / sampleRate, 3) + " s)";
+    return juce::String (frames) + " samples (" + secondsText (frames, sampleRate) + ")";
 }
 
 // JUCE's WAV and AIFF readers copy whole 8, 16, 24 and 32-bit samples only.
@@ -164,7 +165,7 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::File& file, 
     if (placeholderSizes.has_value() && placeholderSizes->endsInAFrame)
     {
         whyNot = "truncated: the audio data ends in the middle of a frame, after "
-                 + juce::String (static_cast<double> (placeholderSizes->wholeFrames) / reader->sampleRate, 3) + " s";
+                 + secondsText (placeholderSizes->wholeFrames, reader->sampleRate);
         return nullptr;
     }
 

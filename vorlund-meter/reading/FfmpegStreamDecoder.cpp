@@ -3,6 +3,7 @@
 #include "reading/FfmpegChannelLayout.h"
 #include "reading/FfmpegNames.h"
 #include "reading/SampleRateRange.h"
+#include "reading/SecondsText.h"
 
 #include <algorithm>
 
@@ -15,8 +16,6 @@ namespace
 // may count and the decoded audio leaves out. A shortfall beyond this is a
 // file cut off.
 std::int64_t truncationTolerance (int rate) { return std::max<std::int64_t> (8192, rate / 10); }
-
-juce::String secondsText (double seconds) { return juce::String (seconds, 3) + " s"; }
 } // namespace
 
 FfmpegStreamDecoder::FfmpegStreamDecoder (AVFormatContext& container, AVStream& audio, const juce::String& streamLabel,

@@ -2,6 +2,7 @@
 
 #include "reading/FlacSignatureCheck.h"
 #include "reading/SampleRateRange.h"
+#include "reading/SecondsText.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -14,8 +15,6 @@ namespace vorlund::analyzer
 
 namespace
 {
-juce::String flacTime (double seconds) { return juce::String (seconds, 3) + " s"; }
-
 const char* describeError (FLAC__StreamDecoderErrorStatus status)
 {
     switch (status)
@@ -104,12 +103,12 @@ struct FlacSource::Decoding
     juce::String truncated() const
     {
         return "truncated: its header announces " + juce::String (totalFrames) + " samples ("
-               + flacTime (secondsOf (static_cast<std::int64_t> (totalFrames))) + ") but the audio data ends early";
+               + secondsText (secondsOf (static_cast<std::int64_t> (totalFrames))) + ") but the audio data ends early";
     }
 
     juce::String damaged() const
     {
-        return "damaged: its FLAC audio does not decode after " + flacTime (secondsOf (framesBeforeError)) + " ("
+        return "damaged: its FLAC audio does not decode after " + secondsText (secondsOf (framesBeforeError)) + " ("
                + describeError (*firstError) + ")";
     }
 
@@ -121,7 +120,7 @@ struct FlacSource::Decoding
         if (frame.header.channels != channels || frame.header.bits_per_sample != bits
             || frame.header.sample_rate != rate)
         {
-            fail ("damaged: a FLAC frame after " + flacTime (secondsOf (decodedFrames))
+            fail ("damaged: a FLAC frame after " + secondsText (secondsOf (decodedFrames))
                   + " changes the channels, sample size or rate its header gives");
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
@@ -317,7 +316,7 @@ std::optional<int> FlacSource::read (juce::AudioBuffer<float>& dest, int frames)
             if (d.firstError.has_value())
                 d.fail (d.damaged());
             else
-                d.fail ("damaged: its FLAC audio cannot be read after " + flacTime (d.secondsOf (d.decodedFrames)));
+                d.fail ("damaged: its FLAC audio cannot be read after " + secondsText (d.secondsOf (d.decodedFrames)));
             return std::nullopt;
         }
     }

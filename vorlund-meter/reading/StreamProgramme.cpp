@@ -1,5 +1,7 @@
 #include "reading/StreamProgramme.h"
 
+#include "reading/SecondsText.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -9,11 +11,6 @@ namespace vorlund::analyzer
 namespace
 {
 juce::String streamName (int index) { return "0:a:" + juce::String (index); }
-
-juce::String secondsText (std::int64_t frames, double rate)
-{
-    return juce::String (static_cast<double> (frames) / rate, 3) + " s";
-}
 
 std::optional<int> parseIndex (const juce::String& text)
 {
