@@ -128,15 +128,21 @@ struct FlacSource::Decoding
         const auto frames = static_cast<int> (frame.header.blocksize);
         if (signature != nullptr)
             signature->add (samples, static_cast<int> (channels), frames);
+        // Frames first to first + count of each channel, as floats, into to[c] from toStart on.
         const auto scale = std::ldexp (1.0f, -static_cast<int> (bits - 1));
-        const auto intoDest = std::min (frames, destFrames - destFilled);
-        for (unsigned c = 0; c < channels; ++c)
+        const auto intoFloats = [&] (int first, int count, float* const* to, int toStart)
         {
-            const auto* from = samples[c];
-            auto* to = dest[c] + destFilled;
-            for (int i = 0; i < intoDest; ++i)
-                to[i] = static_cast<float> (from[i]) * scale;
-        }
+            for (unsigned c = 0; c < channels; ++c)
+            {
+                const auto* from = samples[c] + first;
+                auto* into = to[c] + toStart;
+                for (int i = 0; i < count; ++i)
+                    into[i] = static_cast<float> (from[i]) * scale;
+            }
+        };
+
+        const auto intoDest = std::min (frames, destFrames - destFilled);
+        intoFloats (0, intoDest, dest, destFilled);
         destFilled += intoDest;
 
         if (intoDest < frames)
@@ -144,13 +150,7 @@ struct FlacSource::Decoding
             restStart = 0;
             restFrames = frames - intoDest;
             rest.setSize (static_cast<int> (channels), restFrames, false, false, true);
-            for (unsigned c = 0; c < channels; ++c)
-            {
-                const auto* from = samples[c] + intoDest;
-                auto* to = rest.getWritePointer (static_cast<int> (c));
-                for (int i = 0; i < restFrames; ++i)
-                    to[i] = static_cast<float> (from[i]) * scale;
-            }
+            intoFloats (intoDest, restFrames, rest.getArrayOfWritePointers(), 0);
         }
         decodedFrames += frames;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
