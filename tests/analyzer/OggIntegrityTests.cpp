@@ -168,5 +168,43 @@ TEST_P (ChainedOgg, MeasuresAsFfmpegDecodesIt)
 INSTANTIATE_TEST_SUITE_P (Ogg, ChainedOgg, ::testing::Values (opus, vorbis),
                           [] (const auto& row) { return std::string (row.param.name); });
 
+// ---------------------------------------------------------------- behind a tag
+
+class TaggedOgg : public ::testing::TestWithParam<OggCodec>
+{
+protected:
+    TemporaryFolder folder;
+};
+
+// An ID3v2 tag in front, which FFmpeg reads past and the page check does
+// not: measured as the file without it, from the file and from a pipe.
+TEST_P (TaggedOgg, MeasuresAsTheFileWithoutTheTag)
+{
+    const auto& c = GetParam();
+    const auto bare = encodeWithFfmpeg (folder.path(), c.fileName, oggProgramme (3.0), testRate, c.encoding);
+    juce::MemoryBlock tagged, audio;
+    ASSERT_TRUE (bare.loadFileAsData (audio));
+    const char tagHeader[] = { 'I', 'D', '3', 4, 0, 0, 0, 0, 0, 64 }; // 64 bytes of padding follow
+    tagged.append (tagHeader, sizeof (tagHeader));
+    tagged.append (std::string (64, '\0').data(), 64);
+    tagged.append (audio.getData(), audio.getSize());
+    const auto file = folder.path().getChildFile (juce::String ("tagged-") + c.fileName);
+    ASSERT_TRUE (file.replaceWithData (tagged.getData(), tagged.getSize()));
+
+    const auto expected = runMeterBinary ({ "--json", pathOf (bare) });
+    ASSERT_EQ (expected.exitCode, 0) << expected.err;
+    const auto reference = measuredFigures (firstFileReport (expected.out));
+
+    const auto fromFile = runMeterBinary ({ "--json", pathOf (file) });
+    const auto fromPipe = runMeterBinaryReadingPipe ({ "--json", "-" }, file);
+    ASSERT_EQ (fromFile.exitCode, 0) << fromFile.err;
+    ASSERT_EQ (fromPipe.exitCode, 0) << fromPipe.err;
+    EXPECT_EQ (measuredFigures (firstFileReport (fromFile.out)), reference);
+    EXPECT_EQ (measuredFigures (firstFileReport (fromPipe.out)), reference);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ogg, TaggedOgg, ::testing::Values (opus, vorbis),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
 } // namespace
 } // namespace vorlund::analyzer

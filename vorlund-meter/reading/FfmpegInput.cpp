@@ -107,7 +107,9 @@ const OggPageCheck* FfmpegInput::oggPages() const noexcept
         return nullptr;
     if (filePages.has_value())
         return &*filePages;
-    return pipe.stream != nullptr ? &pipe.pages : nullptr;
+    // Bytes that do not begin with a page (an ID3v2 tag that FFmpeg reads
+    // past) leave nothing to check, as for a file.
+    return pipe.stream != nullptr && pipe.pages.isOgg() ? &pipe.pages : nullptr;
 }
 
 std::unique_ptr<FfmpegInput> openFfmpegInput (const juce::File& file, juce::String& whyNot)

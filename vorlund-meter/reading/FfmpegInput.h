@@ -36,7 +36,7 @@ struct FfmpegInput
     std::optional<OggPageCheck> filePages; // an Ogg file's pages, checked before it is decoded
 
     // An Ogg container's pages, as far as they have been read; nothing for
-    // other containers.
+    // other containers, or when the bytes do not begin with a page.
     const OggPageCheck* oggPages() const noexcept;
 };
 
