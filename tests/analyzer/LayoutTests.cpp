@@ -90,20 +90,6 @@ juce::AudioBuffer<float> layoutProgramme (int numChannels)
     return programme;
 }
 
-juce::File writeWav (const juce::File& folder, const juce::String& name, const juce::AudioBuffer<float>& audio,
-                     const juce::AudioChannelSet& channels)
-{
-    const auto file = folder.getChildFile (name + ".wav");
-    auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (stream.get(), testRate, channels, 24, {}, 0));
-    if (writer == nullptr)
-        return {};
-    stream.release();
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    return file;
-}
-
 // JUCE's channel types are the WAV mask's bit numbers plus one.
 juce::AudioChannelSet maskedChannels (const std::vector<int>& bits)
 {
@@ -159,8 +145,9 @@ class MaskedLayout : public Layout
 TEST_P (MaskedLayout, MatchesLibebur128)
 {
     const auto& c = GetParam();
-    const auto file = writeWav (folder.path(), "masked", layoutProgramme (static_cast<int> (c.positions.size())),
-                                maskedChannels (c.maskBits));
+    const auto file =
+        writeWavWithChannels (folder.path(), "masked", layoutProgramme (static_cast<int> (c.positions.size())),
+                              testRate, maskedChannels (c.maskBits));
     ASSERT_TRUE (file.existsAsFile());
     expectReference (file, {});
 }
@@ -169,8 +156,8 @@ TEST_P (Layout, UnlabelledWithTheLayoutOptionMatchesLibebur128)
 {
     const auto& c = GetParam();
     const auto channels = static_cast<int> (c.positions.size());
-    const auto file = writeWav (folder.path(), "unlabelled", layoutProgramme (channels),
-                                juce::AudioChannelSet::discreteChannels (channels));
+    const auto file = writeWavWithChannels (folder.path(), "unlabelled", layoutProgramme (channels), testRate,
+                                            juce::AudioChannelSet::discreteChannels (channels));
     ASSERT_TRUE (file.existsAsFile());
     expectReference (file, { "--layout", c.name });
 }
@@ -201,7 +188,7 @@ TEST (LayoutWriting, BextAndAlbumForASevenOneFourBed)
     const auto& bed = layoutCases[std::size (layoutCases) - 2];
     ASSERT_STREQ (bed.name, "7.1.4");
     const auto bedAudio = layoutProgramme (12);
-    const auto bedFile = writeWav (folder.path(), "bed", bedAudio, maskedChannels (bed.maskBits));
+    const auto bedFile = writeWavWithChannels (folder.path(), "bed", bedAudio, testRate, maskedChannels (bed.maskBits));
     const auto stereoAudio = ProgrammeBuilder (testRate, 2).noise (5.0, -30.0, 77).build();
     const auto stereoFile = writeAudioFile (folder.path(), "stereo", stereoAudio, testRate, FileFormat::wav);
 
@@ -234,7 +221,8 @@ TEST (LayoutConformance, Tech3341FivePointZero)
         for (int i = 0; i < programme.getNumSamples(); ++i)
             programme.setSample (c, i, static_cast<float> (gain * std::sin (2.0 * M_PI * 1000.0 * i / testRate)));
     }
-    const auto file = writeWav (folder.path(), "case6", programme, juce::AudioChannelSet::create5point0());
+    const auto file =
+        writeWavWithChannels (folder.path(), "case6", programme, testRate, juce::AudioChannelSet::create5point0());
     const auto outcome = runMeterBinary ({ "--json", file.getFullPathName().toStdString() });
     ASSERT_EQ (outcome.exitCode, 0) << outcome.err;
     const auto json = juce::JSON::parse (juce::String (outcome.out))["files"][0];
@@ -314,8 +302,8 @@ TEST_P (LayoutError, ExitsWith2AndSaysWhy)
     TemporaryFolder folder;
     juce::AudioBuffer<float> audio (c.channels, 4800);
     audio.clear();
-    const auto file =
-        writeWav (folder.path(), "unlabelled", audio, juce::AudioChannelSet::discreteChannels (c.channels));
+    const auto file = writeWavWithChannels (folder.path(), "unlabelled", audio, testRate,
+                                            juce::AudioChannelSet::discreteChannels (c.channels));
     auto arguments = c.arguments;
     arguments.push_back (file.getFullPathName().toStdString());
     const auto outcome = runMeterBinary (arguments);

@@ -45,22 +45,6 @@ juce::AudioBuffer<float> surroundProgramme (bool withLfe)
     return programme;
 }
 
-// Written with the speakers as a WAV channel mask, or as a plain file when
-// the set is discrete (no mask).
-juce::File writeWav (const juce::File& folder, const juce::String& name, const juce::AudioBuffer<float>& audio,
-                     const Set& speakers)
-{
-    const auto file = folder.getChildFile (name + ".wav");
-    auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (stream.get(), testRate, speakers, 24, {}, 0));
-    if (writer == nullptr)
-        return {};
-    stream.release();
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    return file;
-}
-
 Set sideSurround51()
 {
     Set set;
@@ -82,14 +66,15 @@ void PrintTo (const SurroundCase& c, std::ostream* os) { *os << c.name; }
 const SurroundCase surroundCases[] = {
     { "Wav51BackSurroundMask", true,
       [] (const juce::File& f, const juce::AudioBuffer<float>& a)
-      { return writeWav (f, "back", a, Set::create5point1()); },
+      { return writeWavWithChannels (f, "back", a, testRate, Set::create5point1()); },
       "5.1 (L R C LFE Ls Rs)" },
     { "Wav51SideSurroundMask", true,
-      [] (const juce::File& f, const juce::AudioBuffer<float>& a) { return writeWav (f, "side", a, sideSurround51()); },
+      [] (const juce::File& f, const juce::AudioBuffer<float>& a)
+      { return writeWavWithChannels (f, "side", a, testRate, sideSurround51()); },
       "5.1 (L R C LFE Ls Rs)" },
     { "Wav51NoMask", true,
       [] (const juce::File& f, const juce::AudioBuffer<float>& a)
-      { return writeWav (f, "plain", a, Set::discreteChannels (6)); },
+      { return writeWavWithChannels (f, "plain", a, testRate, Set::discreteChannels (6)); },
       "5.1 (L R C LFE Ls Rs)" },
     { "Flac51", true,
       [] (const juce::File& f, const juce::AudioBuffer<float>& a)
@@ -97,7 +82,7 @@ const SurroundCase surroundCases[] = {
       "5.1 (L R C LFE Ls Rs)" },
     { "Wav50Mask", false,
       [] (const juce::File& f, const juce::AudioBuffer<float>& a)
-      { return writeWav (f, "five", a, Set::create5point0()); },
+      { return writeWavWithChannels (f, "five", a, testRate, Set::create5point0()); },
       "5.0 (L R C Ls Rs)" },
     { "Flac50", false,
       [] (const juce::File& f, const juce::AudioBuffer<float>& a)
@@ -179,7 +164,8 @@ TEST (SurroundWeights, LfeIsLeftOutAndSurroundsWeighMore)
         audio.clear();
         const auto tone = ProgrammeBuilder (testRate, 1).sine (5.0, -20.0, 997.0).build();
         audio.copyFrom (loudChannel, 0, tone, 0, 0, audio.getNumSamples());
-        const auto file = writeWav (folder.path(), "ch" + juce::String (loudChannel), audio, Set::create5point1());
+        const auto file = writeWavWithChannels (folder.path(), "ch" + juce::String (loudChannel), audio, testRate,
+                                                Set::create5point1());
         const auto outcome = runMeterBinary ({ "--json", file.getFullPathName().toStdString() });
         return static_cast<double> (juce::JSON::parse (juce::String (outcome.out))["files"][0]["integratedLufs"]);
     };
@@ -193,7 +179,7 @@ TEST (SurroundWeights, LfeIsLeftOutAndSurroundsWeighMore)
     lfeOnly.clear();
     lfeOnly.copyFrom (3, 0, ProgrammeBuilder (testRate, 1).sine (5.0, -6.0, 50.0).build(), 0, 0,
                       lfeOnly.getNumSamples());
-    const auto file = writeWav (folder.path(), "lfe", lfeOnly, Set::create5point1());
+    const auto file = writeWavWithChannels (folder.path(), "lfe", lfeOnly, testRate, Set::create5point1());
     const auto outcome = runMeterBinary ({ "--json", file.getFullPathName().toStdString() });
     const auto json = juce::JSON::parse (juce::String (outcome.out))["files"][0];
     EXPECT_TRUE (json["integratedLufs"].isVoid()) << outcome.out;           // JSON null: silence
@@ -209,13 +195,13 @@ TEST (SurroundRefusals, LayoutsOtherThanFiveChannelsAreNamed)
         sixPointZero.addChannel (type);
     juce::AudioBuffer<float> six (6, 4800);
     six.clear();
-    const auto masked = writeWav (folder.path(), "six-zero", six, sixPointZero);
+    const auto masked = writeWavWithChannels (folder.path(), "six-zero", six, testRate, sixPointZero);
     const auto aiff = writeAudioFile (folder.path(), "surround", six, testRate, FileFormat::aiff);
     // More channels than JUCE has speaker names for: discrete channels are
     // numbered upwards from 128.
     juce::AudioBuffer<float> many (130, 480);
     many.clear();
-    const auto discrete = writeWav (folder.path(), "many", many, Set::discreteChannels (130));
+    const auto discrete = writeWavWithChannels (folder.path(), "many", many, testRate, Set::discreteChannels (130));
 
     const auto outcome = runMeterBinary ({ masked.getFullPathName().toStdString(), aiff.getFullPathName().toStdString(),
                                            discrete.getFullPathName().toStdString() });

@@ -154,6 +154,22 @@ juce::File writeAudioFile (const juce::File& folder, const juce::String& baseNam
     return file;
 }
 
+juce::File writeWavWithChannels (const juce::File& folder, const juce::String& baseName,
+                                 const juce::AudioBuffer<float>& audio, double sampleRate,
+                                 const juce::AudioChannelSet& channels)
+{
+    const auto file = folder.getChildFile (baseName + ".wav");
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, channels, 24, {}, 0));
+    if (writer == nullptr)
+        return {};
+    stream.release(); // the writer owns it now
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
 juce::AudioBuffer<float> readAudioFile (const juce::File& file)
 {
     juce::AudioFormatManager formats;

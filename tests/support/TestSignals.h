@@ -61,6 +61,12 @@ juce::File writeAudioFile (const juce::File& folder, const juce::String& baseNam
                            const juce::AudioBuffer<float>& audio, double sampleRate, FileFormat format,
                            bool floatingPoint = false);
 
+// Writes the programme as a 24-bit WAV whose channel mask names the set's
+// loudspeakers, or with none when the set is discrete.
+juce::File writeWavWithChannels (const juce::File& folder, const juce::String& baseName,
+                                 const juce::AudioBuffer<float>& audio, double sampleRate,
+                                 const juce::AudioChannelSet& channels);
+
 // The samples as the analyzer will see them after the file's quantisation.
 juce::AudioBuffer<float> readAudioFile (const juce::File& file);
 
