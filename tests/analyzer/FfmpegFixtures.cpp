@@ -63,19 +63,33 @@ juce::String measuredFigures (const juce::var& report)
     return juce::JSON::toString (copy, true);
 }
 
-ReferenceMeasurement measureBesideReferenceDecode (const juce::File& file, int blockSize)
+ReferenceMeasurement measureBeside (const juce::File& file, const juce::File& referenceFile,
+                                    std::optional<int> blockSize)
 {
     ReferenceMeasurement measured;
-    measured.decoded = ffmpegReferenceDecode (file);
-    const auto block = std::to_string (blockSize);
-    const auto ours = runMeterBinary ({ "--json", "--block-size", block, pathOf (file) });
-    const auto theirs = runMeterBinary ({ "--json", "--block-size", block, pathOf (measured.decoded) });
+    measured.decoded = referenceFile;
+    std::vector<std::string> options{ "--json" };
+    if (blockSize.has_value())
+        options.insert (options.end(), { "--block-size", std::to_string (*blockSize) });
+    const auto run = [&options] (const juce::File& measuredFile)
+    {
+        auto arguments = options;
+        arguments.push_back (pathOf (measuredFile));
+        return runMeterBinary (arguments);
+    };
+    const auto ours = run (file);
+    const auto theirs = run (referenceFile);
     EXPECT_EQ (ours.exitCode, 0) << ours.err;
     EXPECT_EQ (theirs.exitCode, 0) << theirs.err;
     EXPECT_EQ (ours.err, "");
     measured.report = firstFileReport (ours.out);
     measured.reference = firstFileReport (theirs.out);
     return measured;
+}
+
+ReferenceMeasurement measureBesideReferenceDecode (const juce::File& file, int blockSize)
+{
+    return measureBeside (file, ffmpegReferenceDecode (file), blockSize);
 }
 
 } // namespace vorlund::analyzer

@@ -3,6 +3,7 @@
 #include "MeterBinary.h"
 #include "TestSignals.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,20 @@ juce::var firstFileReport (const std::string& json);
 // same samples compare equal.
 juce::String measuredFigures (const juce::var& report);
 
-// A file and ffmpeg's float WAV of its first audio stream, both measured by
-// the built vorlund-meter (`--json`) in the same host blocks; a test failure
-// where either run fails or prints to standard error for the file.
+// A file and a reference file, both measured by the built vorlund-meter
+// (`--json`) in the same host blocks (its default ones when no size is
+// given); a test failure where either run fails or prints to standard error
+// for the file.
 struct ReferenceMeasurement
 {
-    juce::File decoded;  // ffmpeg's decode
+    juce::File decoded;  // the reference file
     juce::var report;    // the file's report
-    juce::var reference; // the decode's
+    juce::var reference; // the reference file's
 };
+ReferenceMeasurement measureBeside (const juce::File& file, const juce::File& referenceFile,
+                                    std::optional<int> blockSize = std::nullopt);
+
+// The same beside ffmpeg's float WAV of the file's first audio stream.
 ReferenceMeasurement measureBesideReferenceDecode (const juce::File& file, int blockSize);
 
 } // namespace vorlund::analyzer

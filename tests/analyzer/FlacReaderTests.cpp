@@ -166,13 +166,10 @@ TEST (FlacWithoutMd5, MeasuresAsWithIt)
     std::fill_n (flacBytes (bytes) + streamInfoMd5Offset, 16, 0);
     ASSERT_TRUE (unsigned_.replaceWithData (bytes.getData(), bytes.getSize()));
 
-    const auto expected = runMeterBinary ({ "--json", pathOf (file) });
-    const auto measured = runMeterBinary ({ "--json", pathOf (unsigned_) });
-    ASSERT_EQ (expected.exitCode, 0) << expected.err;
-    ASSERT_EQ (measured.exitCode, 0) << measured.err;
-    EXPECT_EQ (measured.err, "");
-    EXPECT_EQ (measuredFigures (firstFileReport (measured.out)), measuredFigures (firstFileReport (expected.out)));
-    EXPECT_FALSE (firstFileReport (measured.out).hasProperty ("notes"));
+    const auto [signedFile, report, reference] = measureBeside (unsigned_, file);
+    ASSERT_FALSE (::testing::Test::HasFailure()); // a run that failed leaves nothing to compare
+    EXPECT_EQ (measuredFigures (report), measuredFigures (reference));
+    EXPECT_FALSE (report.hasProperty ("notes"));
 }
 
 // ---------------------------------------------------------------- read by FFmpeg

@@ -98,13 +98,9 @@ TEST_P (PlaceholderSizes, ReadToTheEndAsTheCleanFileWithANote)
     setSize (bytes, dataSizeOffset (bytes), c.dataSize);
     ASSERT_TRUE (piped.replaceWithData (bytes.getData(), bytes.getSize()));
 
-    const auto expected = runMeterBinary ({ "--json", pathOf (clean) });
-    const auto measured = runMeterBinary ({ "--json", pathOf (piped) });
-    ASSERT_EQ (expected.exitCode, 0) << expected.err;
-    ASSERT_EQ (measured.exitCode, 0) << measured.err;
-    EXPECT_EQ (measured.err, "");
-    const auto report = firstFileReport (measured.out);
-    EXPECT_EQ (measuredFigures (report), measuredFigures (firstFileReport (expected.out)));
+    const auto [cleanFile, report, reference] = measureBeside (piped, clean);
+    ASSERT_FALSE (::testing::Test::HasFailure()); // a run that failed leaves nothing to compare
+    EXPECT_EQ (measuredFigures (report), measuredFigures (reference));
     EXPECT_EQ (static_cast<int> (report["frames"]), audio.getNumSamples());
     EXPECT_EQ (report["format"].toString(), "WAV");
     EXPECT_FALSE (report.hasProperty ("stream")); // read as WAV files are
