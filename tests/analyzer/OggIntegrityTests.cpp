@@ -1,6 +1,7 @@
 // Ogg Opus and Vorbis files, made with ffmpeg, that FFmpeg's demuxer reads on
-// through: cut off (an incomplete last page, or no page marked as the last)
-// or with a page whose CRC does not match (the demuxer skips it). Neither is
+// through: cut off (an incomplete last page, or no page marked as the last),
+// with a page whose CRC does not match or with bytes that are no page where
+// one should begin (the demuxer skips both). Neither is
 // measured, from the file or from a pipe; a chained file, stream after
 // stream, still is.
 #include "FfmpegFixtures.h"
@@ -74,8 +75,19 @@ void flipAByteInAPageBody (juce::MemoryBlock& bytes)
     data[page + 27 + segments + 10] ^= 0x20;
 }
 
+// Bytes that are no page where the first page past the middle begins (the
+// demuxer skips to the next page).
+void junkBeforeAPage (juce::MemoryBlock& bytes)
+{
+    const auto starts = pageStarts (bytes);
+    const auto page = *std::lower_bound (starts.begin(), starts.end(), bytes.getSize() / 2);
+    const std::string junk (100, 'x');
+    bytes.insert (junk.data(), junk.size(), page);
+}
+
 const std::string oggTruncatedReason = "truncated: the audio data ends after ";
 const std::string oggCrcReason = "damaged: its Ogg page at byte ";
+const std::string oggNotAPageReason = "damaged: the bytes at ";
 
 const OggDamageCase oggDamageCases[] = {
     { "OpusCutAt60Percent", opus, cutOggAt60Percent, oggTruncatedReason, false },
@@ -83,6 +95,8 @@ const OggDamageCase oggDamageCases[] = {
     { "OpusWithoutItsLastPage", opus, withoutTheLastPage, oggTruncatedReason, false },
     { "OpusPageFailingItsCrc", opus, flipAByteInAPageBody, oggCrcReason, true },
     { "VorbisPageFailingItsCrc", vorbis, flipAByteInAPageBody, oggCrcReason, true },
+    { "OpusJunkBeforeAPage", opus, junkBeforeAPage, oggNotAPageReason, true },
+    { "VorbisJunkBeforeAPage", vorbis, junkBeforeAPage, oggNotAPageReason, true },
 };
 
 class DamagedOgg : public ::testing::TestWithParam<OggDamageCase>
