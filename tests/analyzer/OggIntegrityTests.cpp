@@ -17,6 +17,7 @@ namespace
 {
 using namespace vorlund::test;
 
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 constexpr double oggSeconds = 8.0;
@@ -190,9 +191,10 @@ protected:
     TemporaryFolder folder;
 };
 
-// An ID3v2 tag in front, which FFmpeg reads past and the page check does
-// not: measured as the file without it, from the file and from a pipe.
-TEST_P (TaggedOgg, MeasuresAsTheFileWithoutTheTag)
+// An ID3v2 tag in front, which FFmpeg reads past and so does the page check:
+// measured as the file without it, from the file and from a pipe, and a
+// page after it failing its CRC is damage all the same.
+TEST_P (TaggedOgg, MeasuresAsTheFileWithoutTheTagAndItsPagesAreChecked)
 {
     const auto& c = GetParam();
     const auto bare = encodeWithFfmpeg (folder.path(), c.fileName, oggProgramme (3.0), testRate, c.encoding);
@@ -215,6 +217,21 @@ TEST_P (TaggedOgg, MeasuresAsTheFileWithoutTheTag)
     ASSERT_EQ (fromPipe.exitCode, 0) << fromPipe.err;
     EXPECT_EQ (measuredFigures (firstFileReport (fromFile.out)), reference);
     EXPECT_EQ (measuredFigures (firstFileReport (fromPipe.out)), reference);
+
+    // One bit of a page's body past the middle flipped: its CRC no longer matches.
+    auto* bytes = static_cast<char*> (tagged.getData());
+    const std::string text (bytes, tagged.getSize());
+    const auto page = text.find ("OggS", text.size() / 2);
+    ASSERT_NE (page, std::string::npos);
+    bytes[page + 40] ^= 0x01;
+    ASSERT_TRUE (file.replaceWithData (tagged.getData(), tagged.getSize()));
+    const auto expectedError = ": damaged: its Ogg page at byte " + std::to_string (page) + " fails its CRC check";
+    const auto damagedFile = runMeterBinary ({ "--json", pathOf (file) });
+    const auto damagedPipe = runMeterBinaryReadingPipe ({ "--json", "-" }, file);
+    EXPECT_EQ (damagedFile.exitCode, 2);
+    EXPECT_EQ (damagedPipe.exitCode, 2);
+    EXPECT_THAT (damagedFile.err, HasSubstr (pathOf (file) + expectedError));
+    EXPECT_THAT (damagedPipe.err, HasSubstr ("-" + expectedError));
 }
 
 INSTANTIATE_TEST_SUITE_P (Ogg, TaggedOgg, ::testing::Values (opus, vorbis),

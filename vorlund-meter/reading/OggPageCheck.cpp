@@ -14,6 +14,7 @@ namespace vorlund::analyzer
 namespace
 {
 constexpr std::size_t headerBytes = 27;
+constexpr std::size_t id3v2HeaderBytes = 10;
 constexpr std::size_t crcAt = 22;
 constexpr std::uint8_t beginsStream = 0x02;
 constexpr std::uint8_t endsStream = 0x04;
@@ -66,6 +67,31 @@ void OggPageCheck::feed (const std::uint8_t* bytes, std::size_t size)
         size -= taken;
         return page.size() >= end;
     };
+
+    // An ID3v2 tag in front, which FFmpeg reads past: the pages after it are checked.
+    if (!leadLookedAt)
+    {
+        if (!gather (id3v2HeaderBytes))
+            return;
+        leadLookedAt = true;
+        if (std::memcmp (page.data(), "ID3", 3) == 0)
+        {
+            const auto tagSize = std::int64_t (page[6] & 0x7f) << 21 | std::int64_t (page[7] & 0x7f) << 14
+                                 | std::int64_t (page[8] & 0x7f) << 7 | std::int64_t (page[9] & 0x7f);
+            pageStart = static_cast<std::int64_t> (id3v2HeaderBytes) + tagSize + ((page[5] & 0x10) != 0 ? 10 : 0);
+            tagBytesLeft = pageStart - static_cast<std::int64_t> (id3v2HeaderBytes);
+            page.clear();
+        }
+    }
+    if (tagBytesLeft > 0)
+    {
+        const auto skipped = static_cast<std::size_t> (std::min<std::int64_t> (tagBytesLeft, std::int64_t (size)));
+        bytes += skipped;
+        size -= skipped;
+        tagBytesLeft -= static_cast<std::int64_t> (skipped);
+        if (tagBytesLeft > 0)
+            return;
+    }
 
     // The header first, then the segment table it counts, then the body the
     // table sizes.

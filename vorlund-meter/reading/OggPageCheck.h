@@ -15,7 +15,8 @@ namespace vorlund::analyzer
 // a page should begin (the demuxer skips both and reads on), and whether
 // every logical stream that began ended with a page flagged end-of-stream
 // (a file cut off has an incomplete last page, or none so flagged). A
-// chained file is stream after stream, each with its own pages.
+// chained file is stream after stream, each with its own pages; an ID3v2
+// tag in front is passed over.
 class OggPageCheck
 {
 public:
@@ -46,6 +47,8 @@ private:
     std::optional<std::int64_t> damageAt;
     bool crcMismatch = false;
     bool notOgg = false;
+    bool leadLookedAt = false;     // whether an ID3v2 tag comes first
+    std::int64_t tagBytesLeft = 0; // of that tag, still to be passed over
 };
 
 // Every page of an Ogg file, read from start to end; nothing when it cannot
