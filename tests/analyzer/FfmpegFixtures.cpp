@@ -1,5 +1,6 @@
 #include "FfmpegFixtures.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace vorlund::analyzer
@@ -13,6 +14,15 @@ std::string ffmpegPath()
             folder.isNotEmpty() && candidate.existsAsFile())
             return candidate.getFullPathName().toStdString();
     return "/usr/bin/ffmpeg";
+}
+
+std::string audioPacketsMd5 (const juce::File& file)
+{
+    const auto outcome = test::runProcess (ffmpegPath(), { "-v", "error", "-i", file.getFullPathName().toStdString(),
+                                                           "-map", "0:a", "-c", "copy", "-f", "md5", "-" });
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
+    EXPECT_THAT (outcome.out, ::testing::StartsWith ("MD5=")) << outcome.err;
+    return outcome.out;
 }
 
 bool runFfmpeg (const std::vector<std::string>& arguments)

@@ -17,6 +17,11 @@ std::string ffmpegPath();
 // messages, when it does not succeed.
 bool runFfmpeg (const std::vector<std::string>& arguments);
 
+// The MD5 of a file's audio packets as they are (ffmpeg -c copy -f md5),
+// which tags written around them leave alone; a test failure when ffmpeg
+// cannot read them.
+std::string audioPacketsMd5 (const juce::File& file);
+
 // The programme as a 32-bit float WAV, encoded by ffmpeg with the arguments
 // given (codec and options) into folder/name.
 juce::File encodeWithFfmpeg (const juce::File& folder, const juce::String& name,

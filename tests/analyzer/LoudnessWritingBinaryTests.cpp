@@ -1,5 +1,6 @@
 // vorlund-meter writing the loudness into files and checking what a file
 // claims, as a delivery script runs it.
+#include "FfmpegFixtures.h"
 #include "MeterBinary.h"
 #include "RiffTestFiles.h"
 #include "TestSignals.h"
@@ -184,13 +185,7 @@ TEST_F (LoudnessWriting, AlbumTagsOnEveryTrackReadByMetaflacAudioUntouched)
 {
     const auto loud = flac ("01 loud", -14.0);
     const auto quiet = flac ("02 quiet", -26.0);
-    const auto md5 = [] (const juce::File& file)
-    {
-        return runProcess ("/usr/bin/ffmpeg", { "-v", "error", "-i", file.getFullPathName().toStdString(), "-map",
-                                                "0:a", "-c", "copy", "-f", "md5", "-" })
-            .out;
-    };
-    const auto audioBefore = md5 (loud) + md5 (quiet);
+    const auto audioBefore = audioPacketsMd5 (loud) + audioPacketsMd5 (quiet);
 
     const auto outcome = runMeterBinary ({ "--tag", "replaygain", "--album", "--json", pathOf (loud), pathOf (quiet) });
     EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
@@ -213,7 +208,7 @@ TEST_F (LoudnessWriting, AlbumTagsOnEveryTrackReadByMetaflacAudioUntouched)
         albumGains.insert (fields["REPLAYGAIN_ALBUM_GAIN"].toString().toStdString());
     }
     EXPECT_EQ (albumGains.size(), 1u);
-    EXPECT_EQ (md5 (loud) + md5 (quiet), audioBefore);
+    EXPECT_EQ (audioPacketsMd5 (loud) + audioPacketsMd5 (quiet), audioBefore);
 
     // An album with a file missing gets no tags at all.
     const auto tagsBefore = loadBytes (loud);

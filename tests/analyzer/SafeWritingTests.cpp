@@ -2,6 +2,7 @@
 // still being recorded, its hard links and extended attributes, its write
 // permission, stale gains and what a file is called in the report, each run
 // through the built binary on real files.
+#include "FfmpegFixtures.h"
 #include "MeterBinary.h"
 #include "RiffTestFiles.h"
 #include "TestSignals.h"
@@ -50,13 +51,6 @@ void setAttribute (const juce::File& file, const char* name, const std::string& 
 {
     ASSERT_EQ (::setxattr (file.getFullPathName().toRawUTF8(), name, value.data(), value.size(), 0), 0)
         << std::strerror (errno);
-}
-
-std::string audioMd5 (const juce::File& file)
-{
-    return runProcess ("/usr/bin/ffmpeg",
-                       { "-v", "error", "-i", pathOf (file), "-map", "0:a", "-c", "copy", "-f", "md5", "-" })
-        .out;
 }
 
 // The kinds of WAV file, by where the loudness would go.
@@ -377,7 +371,7 @@ TEST_F (SafeWriting, ASilentFileLosesTheGainAnEarlierMeasurementLeft)
         runProcess ("/usr/bin/ffmpeg", { "-v", "error", "-f", "lavfi", "-i", "anullsrc=r=48000:d=2", pathOf (clean) })
             .exitCode,
         0);
-    const auto audioBefore = audioMd5 (silent) + audioMd5 (silentMp3);
+    const auto audioBefore = audioPacketsMd5 (silent) + audioPacketsMd5 (silentMp3);
     const auto cleanBefore = loadBytes (clean);
 
     const auto outcome = runMeterBinary (
@@ -405,7 +399,7 @@ TEST_F (SafeWriting, ASilentFileLosesTheGainAnEarlierMeasurementLeft)
                             .out;
     EXPECT_THAT (juce::String (probed).toLowerCase().toStdString(), Not (HasSubstr ("replaygain")));
     EXPECT_THAT (probed, HasSubstr ("=Room tone\n"));
-    EXPECT_EQ (audioMd5 (silent) + audioMd5 (silentMp3), audioBefore);
+    EXPECT_EQ (audioPacketsMd5 (silent) + audioPacketsMd5 (silentMp3), audioBefore);
     EXPECT_TRUE (loadBytes (clean) == cleanBefore);
 }
 
@@ -423,7 +417,7 @@ TEST_F (SafeWriting, RawAacWithAnId3TagIsNamedForWhatItIsAndWithoutOneRefused)
                           "aac", "-metadata", "title=Kept", "-f", "adts", "-write_id3v2", id3, pathOf (file) });
         ASSERT_EQ (made.exitCode, 0) << made.err;
     }
-    const auto audioBefore = audioMd5 (tagged);
+    const auto audioBefore = audioPacketsMd5 (tagged);
     const auto bareBefore = loadBytes (bare);
 
     const auto outcome = runMeterBinary ({ "--tag", "replaygain", "--no-progress", pathOf (tagged), pathOf (bare) });
@@ -440,7 +434,7 @@ TEST_F (SafeWriting, RawAacWithAnId3TagIsNamedForWhatItIsAndWithoutOneRefused)
                             .out;
     EXPECT_THAT (juce::String (probed).toLowerCase().toStdString(), HasSubstr ("replaygain_track_gain="));
     EXPECT_THAT (probed, HasSubstr ("=Kept\n"));
-    EXPECT_EQ (audioMd5 (tagged), audioBefore);
+    EXPECT_EQ (audioPacketsMd5 (tagged), audioBefore);
     EXPECT_TRUE (loadBytes (bare) == bareBefore);
 }
 

@@ -1,5 +1,6 @@
 // Gain tags written with TagLib into files ffmpeg encodes at test time, read
 // back with TagLib and with ffprobe (and metaflac), the audio untouched.
+#include "FfmpegFixtures.h"
 #include "ProcessRunner.h"
 #include "TestSignals.h"
 #include "tagging/TagWriter.h"
@@ -49,14 +50,6 @@ juce::File encode (const juce::File& folder, const TagFormatCase& format)
     const auto outcome = test::runProcess (ffmpeg, arguments);
     EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
     return file;
-}
-
-std::string audioStreamMd5 (const juce::File& file)
-{
-    const auto outcome = test::runProcess (ffmpeg, { "-v", "error", "-i", file.getFullPathName().toStdString(), "-map",
-                                                     "0:a", "-c", "copy", "-f", "md5", "-" });
-    EXPECT_EQ (outcome.exitCode, 0) << outcome.err;
-    return outcome.out;
 }
 
 // Every tag ffprobe finds, in the container and the stream, names in lower case.
@@ -111,7 +104,7 @@ TEST_P (TagWriting, TagsReadBackByTagLibAndFfprobeWithTheAudioUntouched)
 {
     const auto& format = GetParam();
     const auto file = encode (folder.path(), format);
-    const auto audioBefore = audioStreamMd5 (file);
+    const auto audioBefore = audioPacketsMd5 (file);
     ASSERT_THAT (audioBefore, StartsWith ("MD5="));
 
     juce::String whyNot;
@@ -133,7 +126,7 @@ TEST_P (TagWriting, TagsReadBackByTagLibAndFfprobeWithTheAudioUntouched)
         }
         EXPECT_EQ (probed.count ("title") ? probed.at ("title") : "(none)", "Kept title");
     }
-    EXPECT_EQ (audioStreamMd5 (file), audioBefore);
+    EXPECT_EQ (audioPacketsMd5 (file), audioBefore);
     EXPECT_EQ (folder.path().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
