@@ -145,10 +145,25 @@ INSTANTIATE_TEST_SUITE_P (Ogg, DamagedOgg, ::testing::ValuesIn (oggDamageCases),
 
 // ---------------------------------------------------------------- chained
 
-class ChainedOgg : public ::testing::TestWithParam<OggCodec>
+// Read from the file and from a pipe, each measured with the reference's figures.
+class OggFromFileAndPipe : public ::testing::TestWithParam<OggCodec>
 {
 protected:
+    void expectMeasuredAs (const juce::File& file, const juce::String& reference)
+    {
+        const auto fromFile = runMeterBinary ({ "--json", pathOf (file) });
+        const auto fromPipe = runMeterBinaryReadingPipe ({ "--json", "-" }, file);
+        ASSERT_EQ (fromFile.exitCode, 0) << fromFile.err;
+        ASSERT_EQ (fromPipe.exitCode, 0) << fromPipe.err;
+        EXPECT_EQ (measuredFigures (firstFileReport (fromFile.out)), reference);
+        EXPECT_EQ (measuredFigures (firstFileReport (fromPipe.out)), reference);
+    }
+
     TemporaryFolder folder;
+};
+
+class ChainedOgg : public OggFromFileAndPipe
+{
 };
 
 // Two files one after the other, each stream begun and ended in its own
@@ -171,13 +186,7 @@ TEST_P (ChainedOgg, MeasuresAsFfmpegDecodesIt)
     ASSERT_EQ (expected.exitCode, 0) << expected.err;
     const auto reference = measuredFigures (firstFileReport (expected.out));
     EXPECT_NEAR (static_cast<double> (firstFileReport (expected.out)["durationSeconds"]), 5.0, 0.05);
-
-    const auto fromFile = runMeterBinary ({ "--json", pathOf (file) });
-    const auto fromPipe = runMeterBinaryReadingPipe ({ "--json", "-" }, file);
-    ASSERT_EQ (fromFile.exitCode, 0) << fromFile.err;
-    ASSERT_EQ (fromPipe.exitCode, 0) << fromPipe.err;
-    EXPECT_EQ (measuredFigures (firstFileReport (fromFile.out)), reference);
-    EXPECT_EQ (measuredFigures (firstFileReport (fromPipe.out)), reference);
+    expectMeasuredAs (file, reference);
 }
 
 INSTANTIATE_TEST_SUITE_P (Ogg, ChainedOgg, ::testing::Values (opus, vorbis),
@@ -185,10 +194,8 @@ INSTANTIATE_TEST_SUITE_P (Ogg, ChainedOgg, ::testing::Values (opus, vorbis),
 
 // ---------------------------------------------------------------- behind a tag
 
-class TaggedOgg : public ::testing::TestWithParam<OggCodec>
+class TaggedOgg : public OggFromFileAndPipe
 {
-protected:
-    TemporaryFolder folder;
 };
 
 // An ID3v2 tag in front, which FFmpeg reads past and so does the page check:
@@ -209,14 +216,9 @@ TEST_P (TaggedOgg, MeasuresAsTheFileWithoutTheTagAndItsPagesAreChecked)
 
     const auto expected = runMeterBinary ({ "--json", pathOf (bare) });
     ASSERT_EQ (expected.exitCode, 0) << expected.err;
-    const auto reference = measuredFigures (firstFileReport (expected.out));
-
-    const auto fromFile = runMeterBinary ({ "--json", pathOf (file) });
-    const auto fromPipe = runMeterBinaryReadingPipe ({ "--json", "-" }, file);
-    ASSERT_EQ (fromFile.exitCode, 0) << fromFile.err;
-    ASSERT_EQ (fromPipe.exitCode, 0) << fromPipe.err;
-    EXPECT_EQ (measuredFigures (firstFileReport (fromFile.out)), reference);
-    EXPECT_EQ (measuredFigures (firstFileReport (fromPipe.out)), reference);
+    expectMeasuredAs (file, measuredFigures (firstFileReport (expected.out)));
+    if (HasFatalFailure())
+        return;
 
     // One bit of a page's body past the middle flipped: its CRC no longer matches.
     auto* bytes = static_cast<char*> (tagged.getData());
